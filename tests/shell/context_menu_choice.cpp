@@ -1,25 +1,12 @@
 #include "tests/shell/context_menu_choice.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
-#include <QTimer>
 
-namespace {
-constexpr int kPollInterval = 20;
-constexpr int kPolls = 100;
-}  // namespace
+ContextMenuChoice::ContextMenuChoice(std::string prefix)
+    : prefix_(std::move(prefix)), watch_("the context menu", ActivePopupMenu, [this](QMenu* menu) { Act(menu); }) {}
 
-ContextMenuChoice::ContextMenuChoice(std::string prefix) : prefix_(std::move(prefix)) {
-  QTimer::singleShot(kPollInterval, &timers_, [this] { Act(); });
-}
-
-void ContextMenuChoice::Act() {
-  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  if (menu == nullptr) {
-    if (++tries_ < kPolls) QTimer::singleShot(kPollInterval, &timers_, [this] { Act(); });
-    return;
-  }
+void ContextMenuChoice::Act(QMenu* menu) {
   QAction* choice = nullptr;
   for (QAction* item : menu->actions()) {
     offered.push_back(item->isSeparator() ? std::string() : item->text().toStdString());

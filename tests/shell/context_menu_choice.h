@@ -3,9 +3,12 @@
 // (or closes the menu when none does) and keeps what the menu offered.
 #pragma once
 
-#include <QObject>
 #include <string>
 #include <vector>
+
+#include "tests/support/platform/shown_window_work.h"
+
+class QMenu;
 
 class ContextMenuChoice {
  public:
@@ -14,8 +17,7 @@ class ContextMenuChoice {
   bool chosen = false;
 
  private:
-  void Act();
+  void Act(QMenu* menu);
   std::string prefix_;
-  int tries_ = 0;
-  QObject timers_;  // the polls end with the choice
+  ShownWindowWork watch_;  // the looking ends with the choice
 };

@@ -3,23 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QFile>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
-#include <QSettings>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QTimer>
+#include <QSettings>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +34,8 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
-#include "shell/app/main_frame.h"
 #include "platform/services/links.h"
+#include "shell/app/main_frame.h"
 #include "shell/dialogs/calculator_dialog.h"
 #include "shell/dialogs/help_topics.h"
 #include "shell/document/scribble_doc.h"
@@ -45,6 +44,7 @@
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -208,9 +208,8 @@ TEST(CoreMenusInTheProgram, PlotFunctionWithoutAFunctionAsksForANewOne) {
   EXPECT_EQ(t.TextOf(kPlotFunctionRow), "Plot New &Function...\tCtrl+G");
   EXPECT_TRUE(t.EnabledOf(kPlotFunctionRow));
   // The function's dialog is cancelled: nothing is made.
-  QTimer::singleShot(0, [] {
-    if (CCalcDialog* calculator = CCalcDialog::Open()) calculator->reject();
-  });
+  ShownWindowWork cancel("the new function's calculator", CCalcDialog::Open,
+                         [](CCalcDialog* calculator) { calculator->reject(); });
   t.Key(Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(t.Categories(), (std::vector<int>{kPointCategory}));
   EXPECT_TRUE(t.program.alerts.Alerts().empty());
@@ -418,7 +417,7 @@ TEST(CoreMenusInTheProgram, AHelpFolderLocatedOnceServesEveryLaterHelpItem) {
     EXPECT_TRUE(choose.done);
   }
   EXPECT_TRUE(t.program.alerts.Alerts().empty());
-  ModalDialogWork notAsked([](QWidget* dialog) { dialog->close(); });
+  ModalDialogWork notAsked([](QWidget* dialog) { dialog->close(); }, WindowExpected::kMayStayAway);
   t.frame->ActionOf(0xB000 + 2)->trigger();  // "&Menus", after the separator
   PumpEvents(50);
   EXPECT_FALSE(notAsked.done) << "the located folder is kept";

@@ -11,8 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,6 +30,7 @@
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/sample_documents.h"
 
 namespace {
@@ -102,18 +103,23 @@ QWidget* DialogUp() {
 class CancelEveryDialog {
  public:
   CancelEveryDialog() {
-    QObject::connect(&timer_, &QTimer::timeout, [] {
-      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-      QWidget* up = DialogUp();
-      if (up == nullptr) return;
-      if (auto* dialog = qobject_cast<QDialog*>(up)) dialog->reject();
-      else up->close();
-    });
-    timer_.start(5);
+    PollWhile(
+        &timers_,
+        [] {
+          if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+          QWidget* up = DialogUp();
+          if (up == nullptr) return true;
+          if (auto* dialog = qobject_cast<QDialog*>(up))
+            dialog->reject();
+          else
+            up->close();
+          return true;
+        },
+        [] {}, std::numeric_limits<int>::max());
   }
 
  private:
-  QTimer timer_;
+  QObject timers_;  // the polls end with the watch
 };
 
 struct EveryCommandProgram : ViewUnderTest {
@@ -162,17 +168,9 @@ struct EveryCommandProgram : ViewUnderTest {
   }
   // The command chosen, and its dialog answered once it is up.
   void ChooseAnswering(int row, const std::function<void(QWidget*)>& answer) {
-    bool answered = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* dialog = DialogUp();
-      if (dialog == nullptr || answered) return;
-      answered = true;
-      answer(dialog);
-    });
-    poll.start(5);
+    ShownWindowWork answering("the command's dialog", DialogUp, answer);
     ASSERT_TRUE(Choose(row)) << row;
-    EXPECT_TRUE(answered) << row;
+    EXPECT_TRUE(answering.done) << row;
   }
 
   // Points A, B and C, the segment AB, the circle about C through B, AB's length, a calculation,

@@ -25,6 +25,7 @@
 #include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/sample_documents.h"
 
 namespace {
@@ -41,34 +42,38 @@ void WriteDocument(const std::string& path) {
 // raises is closed and counted, and a dialog still up afterwards is cancelled.
 class FileDialogWork {
  public:
-  explicit FileDialogWork(std::function<void(QFileDialog*)> work) : work_(std::move(work)) { Poll(); }
+  explicit FileDialogWork(std::function<void(QFileDialog*)> work) : work_(std::move(work)) {
+    PollWhile(
+        &timers_, [this] { return Step(); },
+        [this] {
+          if (!shown) ADD_FAILURE() << "the file dialog never came up in " << kShownWindowWait / 1000 << " s";
+        });
+  }
   bool shown = false;
   int messages = 0;
   QString folder;  // the folder the dialog opened in
 
  private:
-  void Poll() {
-    QTimer::singleShot(10, &timers_, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        ++messages;
-        box->reject();
-      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-        if (!shown) {
-          shown = true;
-          folder = dialog->directory().absolutePath();
-          work_(dialog);
-        } else {
-          QMetaObject::invokeMethod(dialog, "reject");
-        }
-      } else if (shown && modal == nullptr) {
-        return;
+  // False once the dialog has been worked on and nothing modal is left up.
+  bool Step() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      ++messages;
+      box->reject();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (!shown) {
+        shown = true;
+        folder = dialog->directory().absolutePath();
+        work_(dialog);
+      } else {
+        QMetaObject::invokeMethod(dialog, "reject");
       }
-      if (++tries_ < 400) Poll();
-    });
+    } else if (shown && modal == nullptr) {
+      return false;
+    }
+    return true;
   }
   std::function<void(QFileDialog*)> work_;
-  int tries_ = 0;
   QObject timers_;
 };
 

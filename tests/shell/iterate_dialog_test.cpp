@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/expr/parameters.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
@@ -27,10 +27,10 @@
 #include "core/tools/undo/undo_command.h"
 #include "shell/dialogs/iterate_dialog.h"
 #include "shell/dialogs/iterate_mapping_table.h"
-#include "core/model/graph/object_labels.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
 #include "tests/shell/view/view_ink.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/program_objects.h"
 
 namespace {
@@ -74,13 +74,7 @@ struct MidpointProgram {
   // Runs the command; while the dialog is up, work runs on it.
   void Run(const std::function<void()>& command, const std::function<void(IterateDialog*)>& work) {
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-      IterateDialog* dialog = nullptr;
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* candidate = dynamic_cast<IterateDialog*>(widget);
-        if (candidate != nullptr && candidate->isVisible()) dialog = candidate;
-      }
-      ASSERT_NE(dialog, nullptr);
+    ShownWindowWork dialogUp("the Iterate dialog", VisibleWindow<IterateDialog>, [&](IterateDialog* dialog) {
       ran = true;
       work(dialog);
     });

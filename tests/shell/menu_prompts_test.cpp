@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 #include <initializer_list>
 #include <string>
@@ -25,6 +24,7 @@
 #include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -168,11 +168,7 @@ TEST(MenuPrompts, TheCustomToolsMenuSaysWhatEachOfItsItemsDoes) {
 
   std::vector<std::string> shown;
   std::vector<std::string> texts;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr || !menu->isVisible()) return;
-    poll.stop();
+  ShownWindowWork hovering("the custom tools menu", ShownPopupMenu, [&](QMenu* menu) {
     for (QAction* item : menu->actions()) {
       if (item->isSeparator() || item->menu() != nullptr || !item->isEnabled()) continue;
       HoverItem(menu, item);
@@ -182,9 +178,8 @@ TEST(MenuPrompts, TheCustomToolsMenuSaysWhatEachOfItsItemsDoes) {
     }
     menu->close();
   });
-  poll.start(10);
   SystemClick(custom, QPoint(custom->width() / 2, custom->height() / 2));
-  ASSERT_TRUE(PumpUntil([&] { return !poll.isActive(); }, 2000)) << "the menu opened";
+  ASSERT_TRUE(PumpUntil([&] { return hovering.done; }, kShownWindowWait)) << "the menu opened";
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(texts.front(), "Create New Tool...");
   EXPECT_EQ(shown.front(), "Create a new custom tool from the selected objects");

@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
@@ -29,13 +28,13 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/shell_commands.h"
-#include "core/model/objects/text_objects.h"
 #include "core/text/editor/text_editor.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/objects/caption_editing.h"
@@ -61,6 +60,7 @@
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/sample_documents.h"
 
@@ -318,9 +318,7 @@ TEST(MotionInTheProgram, TheMotionControllersTargetMenuHighlightsAndSelectsAnAni
   ASSERT_NE(target, nullptr);
   QStringList items;
   bool highlighted = false;
-  QTimer::singleShot(50, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
+  ShownWindowWork choose("the Set Target menu", ActivePopupMenu, [&](QMenu* menu) {
     for (QAction* action : menu->actions()) items << action->text();
     QAction* last = menu->actions().back();
     menu->setActiveAction(last);
@@ -382,13 +380,9 @@ TEST(MotionInTheProgram, ANewAnimateButtonOfASegmentSetsItsEndpointsWandering) {
   ASSERT_TRUE(item->isEnabled());
   // The new button's Properties open on its Animate page; OK keeps it as it was made.
   bool sheetShown = false;
-  QTimer::singleShot(50, [&] {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      auto* sheet = dynamic_cast<CPropDlg*>(window);
-      if (sheet == nullptr || !sheet->isVisible()) continue;
-      sheetShown = true;
-      sheet->accept();
-    }
+  ShownWindowWork accept("the new button's Properties sheet", VisibleWindow<CPropDlg>, [&](CPropDlg* sheet) {
+    sheetShown = true;
+    sheet->accept();
   });
   item->trigger();
   PumpEvents(5);

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QTabWidget>
-#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,41 +23,20 @@
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/program_constructions.h"
 
 namespace {
 
-CPropDlg* OpenSheet() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* sheet = dynamic_cast<CPropDlg*>(widget);
-    if (sheet != nullptr && sheet->isVisible()) return sheet;
-  }
-  return nullptr;
-}
-
 // Watches for the Properties sheet (a window that lets the sketch's mouse through, not a modal
 // one) while a command runs; work runs on it once and ends it.
-class SheetWork {
+class SheetWork : public ShownWindowWork {
  public:
-  explicit SheetWork(std::function<void(CPropDlg*)> work) : work_(std::move(work)) { Poll(); }
-  bool shown = false;
-
- private:
-  void Poll() {
-    QTimer::singleShot(10, &timers_, [this] {
-      CPropDlg* sheet = OpenSheet();
-      if (sheet == nullptr) {
-        if (++tries_ < 300) Poll();
-        return;
-      }
-      shown = true;
-      work_(sheet);
-      if (sheet->isVisible()) sheet->reject();
-    });
-  }
-  std::function<void(CPropDlg*)> work_;
-  int tries_ = 0;
-  QObject timers_;
+  explicit SheetWork(std::function<void(CPropDlg*)> work)
+      : ShownWindowWork("the Properties sheet", VisibleWindow<CPropDlg>, [work = std::move(work)](CPropDlg* sheet) {
+          work(sheet);
+          if (sheet->isVisible()) sheet->reject();
+        }) {}
 };
 
 QString ShownPageTitle(CPropDlg* sheet) {
@@ -176,7 +154,7 @@ TEST(NewActionButtons, ButtonsToSetUpOpenTheirPageAndOnlyOkKeepsThem) {
         }
       });
       ASSERT_EQ(ChooseCoreCommand(test.row), 0);
-      ASSERT_TRUE(answering.shown) << "the sheet opened by itself";
+      ASSERT_TRUE(answering.done) << "the sheet opened by itself";
       EXPECT_EQ(page.toStdString(), test.page);
       EXPECT_EQ(whileOpen, before + 1) << "the button is there while it is set up";
       EXPECT_EQ(t.view.sketch->redoHead, nullptr);

@@ -1,14 +1,9 @@
 #include "tests/shell/popup_menu_choice.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
-#include <QTimer>
 
 namespace {
-
-constexpr int kPollInterval = 20;
-constexpr int kPolls = 100;
 
 // Every item of the menu and its submenus with its path; the enabled one at path is kept.
 void Collect(QMenu* menu, const QString& prefix, const QString& path, QStringList* offered, QAction** wanted) {
@@ -26,16 +21,10 @@ void Collect(QMenu* menu, const QString& prefix, const QString& path, QStringLis
 
 }  // namespace
 
-PopupMenuChoice::PopupMenuChoice(QString path) : path_(std::move(path)) {
-  QTimer::singleShot(kPollInterval, &timers_, [this] { Act(); });
-}
+PopupMenuChoice::PopupMenuChoice(QString path)
+    : path_(std::move(path)), watch_("the popup menu", ActivePopupMenu, [this](QMenu* menu) { Act(menu); }) {}
 
-void PopupMenuChoice::Act() {
-  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  if (menu == nullptr) {
-    if (++tries_ < kPolls) QTimer::singleShot(kPollInterval, &timers_, [this] { Act(); });
-    return;
-  }
+void PopupMenuChoice::Act(QMenu* menu) {
   QAction* choice = nullptr;
   Collect(menu, {}, path_, &offered, &choice);
   menu->close();

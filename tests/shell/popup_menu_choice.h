@@ -3,8 +3,11 @@
 // the enabled item whose path is the one asked for (none: nothing is chosen).
 #pragma once
 
-#include <QObject>
 #include <QStringList>
+
+#include "tests/support/platform/shown_window_work.h"
+
+class QMenu;
 
 class PopupMenuChoice {
  public:
@@ -13,8 +16,7 @@ class PopupMenuChoice {
   bool chosen = false;
 
  private:
-  void Act();
+  void Act(QMenu* menu);
   QString path_;
-  int tries_ = 0;
-  QObject timers_;  // the polls end with the choice
+  ShownWindowWork watch_;  // the looking ends with the choice
 };

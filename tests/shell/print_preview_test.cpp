@@ -5,19 +5,18 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QPushButton>
-#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
@@ -28,6 +27,7 @@
 #include "shell/framework/printing.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/program_constructions.h"
 
 namespace {
@@ -183,10 +183,10 @@ TEST_F(PrintPreview, TheScaleFieldAndFitToPageSetTheSketchsPrintSettings) {
 TEST_F(PrintPreview, TheFileMenuCommandOpensThePreview) {
   TwoPagesWide();
   bool shown = false;
-  QTimer::singleShot(50, [&] {
-    auto* preview = dynamic_cast<CFgtPreview*>(QApplication::activeModalWidget());
+  ShownWindowWork previewUp("a modal window", ActiveModal<QWidget>, [&](QWidget* modal) {
+    auto* preview = dynamic_cast<CFgtPreview*>(modal);
     shown = preview != nullptr && preview->PageCount() == 2;
-    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    modal->close();
   });
   ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePrintPreview));
   EXPECT_TRUE(shown);
@@ -199,9 +199,7 @@ TEST_F(PrintPreview, EnterInTheScaleFieldAppliesItAndPrintsNothing) {
   SketchRecord* sketch = document_->GetSketch();
   bool openAfterEnters = false;
   QString shown;
-  QTimer::singleShot(50, [&] {
-    auto* preview = dynamic_cast<CFgtPreview*>(QApplication::activeModalWidget());
-    if (preview == nullptr) return;
+  ShownWindowWork dialogUp("the print preview", ActiveModal<CFgtPreview>, [&](CFgtPreview* preview) {
     QLineEdit* field = nullptr;
     for (QLineEdit* edit : preview->findChildren<QLineEdit*>()) field = edit;
     if (field == nullptr) return;
@@ -233,11 +231,10 @@ TEST_F(PrintPreview, PageSetupsPageIsThePagePreviewAndPrintUse) {
   TwoPagesWide();
   // A3 landscape, chosen in the dialog as a person would.
   bool shown = false;
-  QTimer::singleShot(50, [&] {
-    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    shown = modal != nullptr && modal->objectName() == QStringLiteral("PageSetup");
+  ShownWindowWork setupUp("a modal dialog", ActiveModal<QDialog>, [&](QDialog* modal) {
+    shown = modal->objectName() == QStringLiteral("PageSetup");
     if (!shown) {
-      if (modal != nullptr) modal->close();
+      modal->close();
       return;
     }
     const QList<QComboBox*> combos = modal->findChildren<QComboBox*>();
@@ -259,9 +256,7 @@ TEST_F(PrintPreview, PageSetupsPageIsThePagePreviewAndPrintUse) {
 // Margins that leave no paper between them cannot be chosen: OK waits until some paper remains.
 TEST_F(PrintPreview, PageSetupRefusesMarginsThatLeaveNoPaper) {
   bool checked = false;
-  QTimer::singleShot(50, [&] {
-    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (modal == nullptr) return;
+  ShownWindowWork setupUp("the page setup dialog", ActiveModal<QDialog>, [&](QDialog* modal) {
     const QList<QComboBox*> combos = modal->findChildren<QComboBox*>();
     const QList<QDoubleSpinBox*> edges = modal->findChildren<QDoubleSpinBox*>();
     QPushButton* ok = modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);

@@ -10,10 +10,9 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimer>
-#include <cstdlib>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -30,16 +29,17 @@
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/transform_dialog_driver.h"
 #include "core/tools/undo/undo_command.h"
+#include "shell/app/main_frame.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/dilate_dialog.h"
-#include "shell/document/scribble_doc.h"
 #include "shell/dialogs/rotate_dialog.h"
 #include "shell/dialogs/translate_dialog.h"
+#include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
-#include "shell/app/main_frame.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
 #include "tests/shell/view/view_ink.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/program_objects.h"
 #include "tests/support/sample_documents.h"
 
@@ -61,11 +61,7 @@ std::vector<ObjectRecord*> PreviewImages(const SketchRecord* sketch) {
 // The dialog that is up (the transform dialogs let the sketch take clicks, so are not modal).
 template <typename Dialog>
 Dialog* OpenDialog() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* dialog = dynamic_cast<Dialog*>(widget);
-    if (dialog != nullptr && dialog->isVisible()) return dialog;
-  }
-  return nullptr;
+  return VisibleWindow<Dialog>();
 }
 
 // The program over a triangle ABC with its three sides, angles in degrees, a centre point O and
@@ -129,9 +125,7 @@ struct TriangleProgram {
   template <typename Dialog>
   void RunDialog(int row, const std::function<void(Dialog*)>& work) {
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = OpenDialog<Dialog>();
-      ASSERT_NE(dialog, nullptr);
+    ShownWindowWork dialogUp("the transform dialog", OpenDialog<Dialog>, [&](Dialog* dialog) {
       ran = true;
       work(dialog);
     });
@@ -481,16 +475,14 @@ TEST(TransformDialogs, ValuesThatMakeNoImageAreRefusedWithTheirMessage) {
     // After the message the dialog comes back with what was typed; it is then cancelled.
     bool cameBack = false;
     QString kept;
-    auto* poll = new QTimer(QApplication::instance());
-    QObject::connect(poll, &QTimer::timeout, [&, poll] {
-      auto* again = OpenDialog<TransformDialog>();
-      if (again == nullptr || running.program.alerts.Alerts().empty()) return;
-      poll->stop();
-      poll->deleteLater();
-      cameBack = true;
-      kept = dynamic_cast<SmartEdit*>(FindDialogControl(again, test.field))->text();
-      again->reject();
-    });
+    ShownWindowWork cameBackUp(
+        "the dialog back after the message",
+        [&] { return running.program.alerts.Alerts().empty() ? nullptr : OpenDialog<TransformDialog>(); },
+        [&](TransformDialog* again) {
+          cameBack = true;
+          kept = dynamic_cast<SmartEdit*>(FindDialogControl(again, test.field))->text();
+          again->reject();
+        });
     running.RunDialog<TransformDialog>(test.row, [&](TransformDialog* dialog) {
       if (test.row == kDilateRow) {
         Type(dialog, kDilateNumeratorField, "1");
@@ -501,7 +493,6 @@ TEST(TransformDialogs, ValuesThatMakeNoImageAreRefusedWithTheirMessage) {
       EXPECT_EQ(PreviewImages(running.view->sketch).size(), 0u);
       EXPECT_EQ(running.ObjectCount(), before);
       EXPECT_TRUE(running.program.alerts.Alerts().empty());
-      poll->start(5);
       dialog->accept();
     });
     ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);

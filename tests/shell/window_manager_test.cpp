@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QTimer>
 #include <QToolTip>
 #include <cstdlib>
 #include <iostream>
@@ -28,6 +27,7 @@
 #include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -158,23 +158,24 @@ TEST(UnderAWindowManager, TheCustomToolsMenuShowsItsItemsPrompts) {
   ASSERT_NE(custom, nullptr);
   std::string item;
   std::string shown;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr || !menu->isVisible() || menu->actions().isEmpty()) return;
-    poll.stop();
-    QAction* first = menu->actions().front();
-    item = first->text().toStdString();
-    const QRect box = menu->actionGeometry(first);
-    for (int step = 4; step >= 0; --step) MoveTo(menu, box.center() + QPoint(step * 4, 0));
-    (void)PumpUntil([&] { return !StatusLine(t.frame).empty(); }, 1500);
-    shown = StatusLine(t.frame);
-    Pointer({QStringLiteral("key"), QStringLiteral("Escape")});
-  });
-  poll.start(20);
+  ShownWindowWork hovering(
+      "the custom tools menu",
+      [] {
+        QMenu* menu = ShownPopupMenu();
+        return menu != nullptr && !menu->actions().isEmpty() ? menu : nullptr;
+      },
+      [&](QMenu* menu) {
+        QAction* first = menu->actions().front();
+        item = first->text().toStdString();
+        const QRect box = menu->actionGeometry(first);
+        for (int step = 4; step >= 0; --step) MoveTo(menu, box.center() + QPoint(step * 4, 0));
+        (void)PumpUntil([&] { return !StatusLine(t.frame).empty(); }, 1500);
+        shown = StatusLine(t.frame);
+        Pointer({QStringLiteral("key"), QStringLiteral("Escape")});
+      });
   MoveTo(custom, QPoint(custom->width() / 2, custom->height() / 2));
   Pointer({QStringLiteral("click"), QStringLiteral("1")});
-  ASSERT_TRUE(PumpUntil([&] { return !poll.isActive(); }, 5000)) << "the menu opened";
+  ASSERT_TRUE(PumpUntil([&] { return hovering.done; }, kShownWindowWait)) << "the menu opened";
   std::cout << "custom tools menu, " << item << ": status line \"" << shown << "\"\n";
   EXPECT_EQ(item, "Create New Tool...");
   EXPECT_EQ(shown, "Create a new custom tool from the selected objects");

@@ -6,15 +6,14 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/foundation/memory.h"
 #include "core/model/documents/document_menus.h"
-#include "core/model/documents/documents.h"
 #include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/services/core_built_menus.h"
 #include "core/services/menus.h"
@@ -23,6 +22,7 @@
 #include "platform/menus/menu_manager.h"
 #include "resources/core_menu_description.h"
 #include "tests/platform/installed_fonts.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -287,9 +287,7 @@ TEST(CoreMenus, TheCustomToolDropDownShowsWhatTheCoreAppendedAndHandsBackTheChoi
   FilledDropDown::Released = 0;
   std::vector<std::string> texts;
   std::vector<bool> enabled;
-  QTimer::singleShot(50, [&] {
-    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (popup == nullptr) return;
+  ShownWindowWork choose("the custom tool drop-down", ActivePopupMenu, [&](QMenu* popup) {
     QAction* square = nullptr;
     for (QAction* item : popup->actions()) {
       texts.push_back(item->isSeparator() ? "-" : item->text().toStdString());

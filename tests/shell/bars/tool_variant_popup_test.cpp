@@ -6,12 +6,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTimer>
 
 #include "core/tools/interaction/toolbox.h"
 #include "shell/bars/tool_glyphs.h"
 #include "shell/bars/tool_variant_popup.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -55,10 +55,10 @@ TEST(ToolVariantPopup, AKeyPressClosesItWithTheHoveredCellAsTheChoice) {
     SCOPED_TRACE(static_cast<int>(c.orientation));
     ToolVariantPopup popup(group, QPoint(work.left() + 100, work.bottom() - 10), c.orientation, nullptr);
     const int expected = c.expected == -2 ? popup.Count() : c.expected;
-    QTimer::singleShot(20, &popup, [&] {
-      MoveTo(&popup, c.hover);
+    ShownWindowWork hover("the variant strip", OnceVisible(&popup), [&](ToolVariantPopup* shown) {
+      MoveTo(shown, c.hover);
       QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-      QApplication::sendEvent(&popup, &press);
+      QApplication::sendEvent(shown, &press);
     });
     EXPECT_EQ(popup.Run(), expected);
     EXPECT_FALSE(popup.isVisible());

@@ -10,13 +10,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QTimer>
 #include <QWindow>
 #include <cmath>
 #include <functional>
@@ -24,15 +23,14 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/expression_evaluator.h"
 #include "core/expr/formula_text.h"
+#include "core/expr/parameters.h"
 #include "core/foundation/result_code.h"
 #include "core/model/graph/selection.h"
-#include "core/model/sketch/label_record.h"
-#include "core/expr/parameters.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
-#include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/status_prompt.h"
@@ -45,6 +43,7 @@
 #include "shell/view/fgt_view.h"
 #include "shell/view/view_geometry.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/program_constructions.h"
 
 namespace {
@@ -74,9 +73,7 @@ struct CalculatorProgram : ViewUnderTest {
   // Chooses the row; while its calculator is up, work runs on it. False when no calculator came.
   bool Calculate(int row, const std::function<void(CCalcDialog*)>& work) {
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = CCalcDialog::Open();
-      if (dialog == nullptr) return;
+    ShownWindowWork calculatorUp("the calculator", CCalcDialog::Open, [&](CCalcDialog* dialog) {
       seen = true;
       work(dialog);
     });
@@ -128,9 +125,7 @@ void PressKey(CCalcDialog* dialog, int key, Qt::KeyboardModifiers modifiers = Qt
 
 // Opens the dialog's popup button and chooses the item with the id the editor gave it.
 void ChooseFromPopup(CCalcDialog* dialog, int buttonId, int itemId) {
-  QTimer::singleShot(0, [itemId] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
+  ShownWindowWork menuUp("the popup menu", ActivePopupMenu, [itemId](QMenu* menu) {
     for (QAction* action : menu->actions()) {
       if (action->data().toInt() == itemId && action->isEnabled()) {
         menu->setActiveAction(action);
@@ -157,18 +152,15 @@ void ClickOk(CCalcDialog* dialog) {
 
 // When the Parameter dialog comes up, the value (and name, when given) are typed and OK pressed.
 void AnswerParameterDialog(const QString& value, const QString& name = QString(), int unit = -1) {
-  auto* poll = new QTimer(QApplication::instance());
-  QObject::connect(poll, &QTimer::timeout, [poll, value, name, unit] {
-    auto* dialog = dynamic_cast<ParameterDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    poll->stop();
-    poll->deleteLater();
-    qobject_cast<QLineEdit*>(dialog->Control(kParameterValueField))->setText(value);
-    if (!name.isEmpty()) qobject_cast<QLineEdit*>(dialog->Control(kParameterNameField))->setText(name);
-    if (unit >= 0) qobject_cast<QRadioButton*>(dialog->Control(kParameterNoUnit + unit))->click();
-    qobject_cast<QPushButton*>(dialog->Control(kOkButtonId))->click();
-  });
-  poll->start(5);
+  ShownWindowWork::Detached("the Parameter dialog", ActiveModal<ParameterDialog>,
+                            [value, name, unit](ParameterDialog* dialog) {
+                              qobject_cast<QLineEdit*>(dialog->Control(kParameterValueField))->setText(value);
+                              if (!name.isEmpty())
+                                qobject_cast<QLineEdit*>(dialog->Control(kParameterNameField))->setText(name);
+                              if (unit >= 0)
+                                qobject_cast<QRadioButton*>(dialog->Control(kParameterNoUnit + unit))->click();
+                              qobject_cast<QPushButton*>(dialog->Control(kOkButtonId))->click();
+                            });
 }
 
 
@@ -208,9 +200,7 @@ TEST(CalculatorDialog, TwiceAMeasuredDistancePlusOneFollowsADragAndUndoes) {
     EXPECT_FALSE(dialog->Control(kOkButtonId)->isEnabled()) << "an empty row cannot be accepted";
     // Hovering the measured distance, the Values menu's first item, shows it in the sketch; the
     // menu closed, it shows as before.
-    QTimer::singleShot(0, [] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      ASSERT_NE(menu, nullptr);
+    ShownWindowWork menuUp("the popup menu", ActivePopupMenu, [](QMenu* menu) {
       for (QAction* action : menu->actions()) {
         if (action->data().toInt() == 1) menu->setActiveAction(action);
       }

@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -97,9 +97,7 @@ TEST(CalculatorKeys, KeySequencesGiveTheirTokensAndTheKeysOffered) {
   for (const KeyCase& test : cases) {
     SCOPED_TRACE(test.name);
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-      CCalcDialog* dialog = CCalcDialog::Open();
-      if (dialog == nullptr) return;
+    ShownWindowWork calculatorUp("the calculator", CCalcDialog::Open, [&](CCalcDialog* dialog) {
       seen = true;
       for (const Press& press : test.presses) Send(dialog, press);
       EXPECT_EQ(Row(), TokenWords(test.row));

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTimer>
 #include <functional>
 
 #include "core/model/sketch/object_record.h"
@@ -25,6 +24,7 @@
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -50,9 +50,7 @@ struct PickerProgram : ViewUnderTest {
   // Chooses Other... with the colour dialog answered by work.
   bool ChooseOther(const std::function<void(QColorDialog*)>& work) {
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = dynamic_cast<QColorDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
+    ShownWindowWork dialogUp("the colour dialog", ActiveModal<QColorDialog>, [&](QColorDialog* dialog) {
       ran = true;
       work(dialog);
     });

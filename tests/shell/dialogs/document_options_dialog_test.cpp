@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <functional>
 
 #include "core/model/documents/document_record.h"
@@ -25,18 +24,19 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/menu_bindings.h"
 #include "core/tools/custom_tools/tool_definition.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "shell/dialogs/popup_menu_button.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
 #include "shell/view/fgt_view.h"
-#include "core/tools/interaction/interaction_state.h"
-#include "shell/dialogs/popup_menu_button.h"
-#include "core/tools/commands/menu_bindings.h"
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/popup_menu_choice.h"
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -317,14 +317,10 @@ TEST(DocumentOptions, HelpOpensTheTopicAndLeavesTheDialogOpen) {
     auto* help = Find<QPushButton>(dialog, kHelpButtonId);
     ASSERT_NE(help, nullptr) << "OK, Cancel and Help";
     // Without the help folder Help first asks where it is; the question is cancelled.
-    QTimer folderQuestion;
-    QObject::connect(&folderQuestion, &QTimer::timeout, [&] {
-      if (auto* folders = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        askedForTheFolder = true;
-        folders->reject();
-      }
+    ShownWindowWork folderQuestion("the help folder question", ActiveModal<QFileDialog>, [&](QFileDialog* folders) {
+      askedForTheFolder = true;
+      folders->reject();
     });
-    folderQuestion.start(10);
     help->click();
     stillOpen = dialog->isVisible();
     dialog->reject();

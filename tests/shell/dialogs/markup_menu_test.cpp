@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWidgetAction>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(MarkupMenu, AnItemIsAsTallAsItsTextAndAClickChoosesItsCommand) {
   EXPECT_EQ(ItemWidget(first)->height(), tall->metrics.ascent + tall->metrics.descent + 6);
   EXPECT_GT(ItemWidget(first)->width(), tall->metrics.width);
   int chosen = -1;
-  QTimer::singleShot(0, [&] {
+  ShownWindowWork clicking("the markup menu", OnceVisible(&menu), [&](MarkupMenu*) {
     ClickWithMouse(ItemWidget(grayed));
     EXPECT_TRUE(menu.isVisible()) << "a grayed item is not chosen";
     ClickWithMouse(ItemWidget(checked));
@@ -68,7 +68,7 @@ TEST(MarkupMenu, TheKeysMoveToAnItemAndReturnChoosesIt) {
   MarkupMenu menu;
   (void)menu.AddMarkupItem(trees.Add("One"), 3001);
   (void)menu.AddMarkupItem(trees.Add("Two"), 3002);
-  QTimer::singleShot(0, [&] {
+  ShownWindowWork typing("the markup menu", OnceVisible(&menu), [&](MarkupMenu*) {
     for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
       QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
       QApplication::sendEvent(&menu, &press);
@@ -82,7 +82,7 @@ TEST(MarkupMenu, ClosedWithoutAChoiceAnswersNone) {
   Trees trees;
   MarkupMenu menu;
   (void)menu.AddMarkupItem(trees.Add("Only"), 3001);
-  QTimer::singleShot(0, [&] { menu.close(); });
+  ShownWindowWork closing("the markup menu", OnceVisible(&menu), [](MarkupMenu* shown) { shown->close(); });
   EXPECT_EQ(menu.Track(QPoint(10, 10)), 0);
 }
 

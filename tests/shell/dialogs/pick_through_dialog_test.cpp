@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <string>
@@ -22,6 +21,7 @@
 #include "shell/dialogs/fgt_dialog.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ CFGTDialog* OpenPickThroughDialog() {
 // Runs a pick-through dialog of the program; work runs while it is up and then closes it.
 int RunPickThroughDialog(const std::function<void(CFGTDialog*)>& work) {
   CFGTDialog dialog(nullptr, true);
-  QTimer::singleShot(0, [&] {
+  ShownWindowWork running("the pick-through dialog", OnceVisible(&dialog), [&](CFGTDialog*) {
     CFGTDialog* open = OpenPickThroughDialog();
     EXPECT_EQ(open, &dialog);
     if (open != nullptr) work(open);
@@ -118,7 +118,7 @@ TEST(PickThroughDialog, ADialogOpenedOverAnotherTakesTheInputAndOverAModalOneIsM
   RunPickThroughDialog([&](CFGTDialog*) {
     CFGTDialog inner(nullptr, true);
     inner.installEventFilter(&witness);
-    QTimer::singleShot(0, [&] {
+    ShownWindowWork typing("the newer dialog", OnceVisible(&inner), [&](CFGTDialog*) {
       innerRan = true;
       QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
       QApplication::sendEvent(&inner, &press);
@@ -133,9 +133,9 @@ TEST(PickThroughDialog, ADialogOpenedOverAnotherTakesTheInputAndOverAModalOneIsM
   // Over a modal dialog it is modal as well, since the views take nothing while that is up.
   CFGTDialog modal(nullptr, false);
   bool checked = false;
-  QTimer::singleShot(0, [&] {
+  ShownWindowWork overModal("the modal dialog", OnceVisible(&modal), [&](CFGTDialog*) {
     CFGTDialog over(nullptr, true);
-    QTimer::singleShot(0, [&] {
+    ShownWindowWork checking("the pick-through dialog over it", OnceVisible(&over), [&](CFGTDialog*) {
       checked = true;
       EXPECT_EQ(QApplication::activeModalWidget(), &over);
       over.accept();

@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -25,14 +24,14 @@
 #include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
-#include "core/text/objects/merged_texts.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/text/markup/markup_text.h"
 #include "core/services/alerts.h"
+#include "core/text/markup/markup_text.h"
+#include "core/text/objects/merged_texts.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
@@ -46,6 +45,7 @@
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/temporary_folder.h"
 
 #include "platform/ports/smoothing_governor.h"
@@ -87,9 +87,7 @@ struct PreferencesProgram : ViewUnderTest {
   // is up, work runs on it.
   bool OpenPreferences(const SheetWork& work, bool advanced = false) {
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-      auto* sheet = dynamic_cast<PreferencesSheet*>(QApplication::activeModalWidget());
-      ASSERT_NE(sheet, nullptr);
+    ShownWindowWork dialogUp("the Preferences sheet", ActiveModal<PreferencesSheet>, [&](PreferencesSheet* sheet) {
       ran = true;
       work(sheet);
     });
@@ -246,9 +244,7 @@ TEST(PreferencesSheet, ShiftGivesTheAdvancedFormWhoseSystemPageFollowsTheUnitsPa
   QAction* item = t.frame->CoreItemOfRow(kPreferencesRow);
   ASSERT_NE(item, nullptr);
   bool ran = false;
-  QTimer::singleShot(0, [&] {
-    auto* sheet = dynamic_cast<PreferencesSheet*>(QApplication::activeModalWidget());
-    ASSERT_NE(sheet, nullptr);
+  ShownWindowWork dialogUp("the Preferences sheet", ActiveModal<PreferencesSheet>, [&](PreferencesSheet* sheet) {
     ran = true;
     ASSERT_EQ(sheet->PageCount(), 6);
     EXPECT_GE(sheet->CurrentPageIndex(), kFirstAdvancedPreferencesPage);
@@ -306,9 +302,7 @@ TEST(PreferencesSheet, ASampleCountOutOfRangeKeepsTheSheetOpenOnItsPage) {
   PreferencesProgram t;
   const std::int32_t before = Preferences.maximumIterationSamples;
   t.program.alerts.Press(kAlertButtonOk);
-  QTimer::singleShot(0, [&] {
-    auto* sheet = dynamic_cast<PreferencesSheet*>(QApplication::activeModalWidget());
-    ASSERT_NE(sheet, nullptr);
+  ShownWindowWork dialogUp("the Preferences sheet", ActiveModal<PreferencesSheet>, [&](PreferencesSheet* sheet) {
     Find<QLineEdit>(sheet, kPreferencesSampling, kPrefMostIterationSamples)->setText("5");
     Press(sheet, kOkButtonId);
     EXPECT_TRUE(sheet->isVisible()) << "refused: the sheet stays";
@@ -324,11 +318,7 @@ TEST(PreferencesSheet, ASampleCountOutOfRangeKeepsTheSheetOpenOnItsPage) {
 
 // While the colour dialog that the press opens is up, work runs on it.
 void PressForColourDialog(PreferencesSheet* sheet, int id, const std::function<void(QColorDialog*)>& work) {
-  QTimer::singleShot(0, [&] {
-    auto* dialog = dynamic_cast<QColorDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    work(dialog);
-  });
+  ShownWindowWork dialogUp("the colour dialog", ActiveModal<QColorDialog>, [&](QColorDialog* dialog) { work(dialog); });
   Press(sheet, id);
 }
 
@@ -349,9 +339,7 @@ TEST(PreferencesSheet, ASwatchTakesAColourFromThePickerAndTheColourMenuIsEditedO
   EXPECT_NE(t.sketch->preferences.colours[0], 0x605040u);
 
   bool ran = false;
-  QTimer::singleShot(0, [&] {
-    auto* sheet = dynamic_cast<PreferencesSheet*>(QApplication::activeModalWidget());
-    ASSERT_NE(sheet, nullptr);
+  ShownWindowWork dialogUp("the Preferences sheet", ActiveModal<PreferencesSheet>, [&](PreferencesSheet* sheet) {
     ran = true;
     PressForColourDialog(sheet, kPrefEditColourMenu, [](QColorDialog* dialog) {
       EXPECT_EQ(QColorDialog::customColor(1), QColor(0xFF, 0, 0)) << "the colour menu's second colour, red";
@@ -373,9 +361,7 @@ TEST(PreferencesSheet, ResetAllShowsTheDefaultsOnEveryPageAndOkKeepsThem) {
   Preferences.document.angleUnit = 0;
   t.sketch->preferences.angleUnit = 0;
   bool ran = false;
-  QTimer::singleShot(0, [&] {
-    auto* sheet = dynamic_cast<PreferencesSheet*>(QApplication::activeModalWidget());
-    ASSERT_NE(sheet, nullptr);
+  ShownWindowWork dialogUp("the Preferences sheet", ActiveModal<PreferencesSheet>, [&](PreferencesSheet* sheet) {
     ran = true;
     auto* fonts = Find<QComboBox>(sheet, kPreferencesSystem, kPrefSymbolFont);
     const int fontCount = fonts->count();
@@ -396,9 +382,7 @@ TEST(PreferencesSheet, ResetAllShowsTheDefaultsOnEveryPageAndOkKeepsThem) {
 QString ShownSymbolFont(const char* stored) {
   std::strncpy(Preferences.symbolFontName, stored, kSymbolFontNameSize - 1);
   QString shown;
-  QTimer::singleShot(0, [&] {
-    auto* sheet = dynamic_cast<PreferencesSheet*>(QApplication::activeModalWidget());
-    ASSERT_NE(sheet, nullptr);
+  ShownWindowWork dialogUp("the Preferences sheet", ActiveModal<PreferencesSheet>, [&](PreferencesSheet* sheet) {
     shown = Find<QComboBox>(sheet, kPreferencesSystem, kPrefSymbolFont)->currentText();
     Press(sheet, kCancelButtonId);
   });

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <functional>
 #include <string>
 #include <utility>
@@ -48,6 +47,7 @@
 #include "shell/dialogs/text_style_dialog.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/iteration_figures.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/sample_documents.h"
 
@@ -59,13 +59,7 @@ constexpr int kHiddenBox = 1066;
 
 // The Properties sheet on the screen (it lets the sketch views' mouse through, so it is not a
 // modal window).
-CPropDlg* OpenSheet() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* sheet = dynamic_cast<CPropDlg*>(widget);
-    if (sheet != nullptr && sheet->isVisible()) return sheet;
-  }
-  return nullptr;
-}
+CPropDlg* OpenSheet() { return VisibleWindow<CPropDlg>(); }
 
 struct Program {
   RunningProgram program;
@@ -93,17 +87,13 @@ struct Program {
       top->menu()->hide();
     }
     if (!item->isEnabled()) return false;
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-      CPropDlg* sheet = OpenSheet();
-      if (sheet == nullptr) return;
-      shown = true;
-      work(sheet);
-      if (sheet->isVisible()) sheet->reject();
+    ShownWindowWork sheet("the Properties sheet", OpenSheet, [&](CPropDlg* shown) {
+      work(shown);
+      if (shown->isVisible()) shown->reject();
     });
     item->trigger();
     PumpEvents(5);
-    return shown;
+    return sheet.done;
   }
 };
 
@@ -141,9 +131,7 @@ void Retype(QLineEdit* edit, const QString& text) {
 
 // Presses a popup button and chooses the item of the command from the menu that opens.
 void ChooseFromPopup(QWidget* button, int command) {
-  QTimer::singleShot(0, [command] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
+  ShownWindowWork choose("the popup menu", ActivePopupMenu, [command](QMenu* menu) {
     for (QAction* action : menu->actions()) {
       if (action->data().isValid() && action->data().toInt() == command) menu->setActiveAction(action);
     }
@@ -191,9 +179,7 @@ TEST(PropertiesSheet, APointRelabelledAndRecolouredIsOneStepThatUndoRestores) {
     Retype(Find<QLineEdit>(sheet, kLabelEdit), "Peak");
     liveLabel = Label(point);
     // The label's style: the fourth colour of the colour menu.
-    QTimer::singleShot(0, [] {
-      auto* style = dynamic_cast<TextStyleDialog*>(QApplication::activeModalWidget());
-      if (style == nullptr) return;
+    ShownWindowWork styling("the text style dialog", ActiveModal<TextStyleDialog>, [](TextStyleDialog* style) {
       ChooseFromPopup(FindDialogControl(style, kTextStyleColourArrow), kIdFirstColorSwatch + 3);
       style->accept();
     });
@@ -361,9 +347,7 @@ TEST(PropertiesSheet, OpeningTheParentsOrChildrenListRenamesNothingAndLeavesTheD
     bool listed = false;
     ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
       before = StateOf(FrontSketch);
-      QTimer::singleShot(0, [&listed] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) return;
+      ShownWindowWork relatives("the list of relatives", ActivePopupMenu, [&listed](QMenu* menu) {
         listed = menu->actions().size() > 2;
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(menu, &escape);

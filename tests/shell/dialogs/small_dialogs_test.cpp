@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <functional>
 #include <string>
 
@@ -28,6 +27,7 @@
 #include "shell/dialogs/parameter_dialog.h"
 #include "shell/dialogs/table_data_dialogs.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -42,15 +42,7 @@ std::string PlainText(const MarkupNode* node) {
 // Runs work on the modal dialog of the type once it is up.
 template <typename Dialog>
 void WhenUp(std::function<void(Dialog*)> work) {
-  auto* poll = new QTimer(QApplication::instance());
-  QObject::connect(poll, &QTimer::timeout, [poll, work] {
-    auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    poll->stop();
-    poll->deleteLater();
-    work(dialog);
-  });
-  poll->start(5);
+  ShownWindowWork::Detached("the dialog", ActiveModal<Dialog>, work);
 }
 
 // Chooses the row's menu item as a person does: the menus are opened first, which brings the

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <functional>
 
 #include "core/model/sketch/current_sketch.h"
@@ -19,6 +18,7 @@
 #include "platform/strings_fonts_colours/colours.h"
 #include "shell/dialogs/popup_menu_button.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -32,11 +32,7 @@ TextStyle MixedStyle() {
 
 // Runs the text style dialog of the program on the style; while it is up, work runs on it.
 std::int32_t RunTextStyle(TextStyle* style, const std::function<void(TextStyleDialog*)>& work) {
-  QTimer::singleShot(0, [&] {
-    auto* dialog = dynamic_cast<TextStyleDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    work(dialog);
-  });
+  ShownWindowWork working("the text style dialog", ActiveModal<TextStyleDialog>, work);
   return RunDialogByKind(kTextStyleDialog, style, nullptr, 28, 0);
 }
 
@@ -122,9 +118,7 @@ TEST(TextStyleDialog, TheColourMenuMarksNoColourForAStyleWithoutOneAndSetsTheCho
   TextStyle style = MixedStyle();  // no colour
   int marked = -1;
   const std::int32_t answer = RunTextStyle(&style, [&](TextStyleDialog* dialog) {
-    QTimer::singleShot(0, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      ASSERT_NE(menu, nullptr);
+    ShownWindowWork choose("the colour menu", ActivePopupMenu, [&](QMenu* menu) {
       marked = 0;
       QAction* fifth = nullptr;
       for (QAction* item : menu->actions()) {
@@ -190,7 +184,7 @@ TEST(DialogsByKind, ADialogAskedForOverAnotherKeepsTheOuterOneFromInputUntilItEn
   bool outerTookInput = true;
   bool outerTakesInputAfter = false;
   std::int32_t answer = -1;
-  QTimer::singleShot(0, [&] {
+  ShownWindowWork over("the outer dialog", OnceVisible(&outer), [&](CFGTDialog*) {
     TextStyle style = MixedStyle();
     answer = RunTextStyle(&style, [&](TextStyleDialog* dialog) {
       outerTookInput = outer.isEnabled();

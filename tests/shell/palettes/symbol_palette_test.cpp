@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 #include <string>
@@ -40,6 +39,7 @@
 #include "shell/palettes/text_palette_bar.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -279,9 +279,7 @@ TEST(SymbolicNotationPalette, TheSymbolPopupPutsTheGlyphChosenIntoTheCaption) {
   int glyphs = 0;
   int columns = 0;
   bool chosen = false;
-  QTimer::singleShot(50, [&] {
-    QMenu* menu = palette->SymbolMenu();
-    if (!menu->isVisible()) return;
+  ShownWindowWork choose("the symbol popup", OnceVisible(palette->SymbolMenu()), [&](QMenu* menu) {
     QToolButton* triangle = nullptr;
     QList<int> lefts;
     for (QToolButton* cell : menu->findChildren<QToolButton*>()) {
@@ -358,9 +356,7 @@ TEST(TextPalette, ItsColourDropDownIsTheColourButtonsPopupMarkingTheTextsColour)
   // Drops the menu, notes what it holds and chooses the swatch of the index.
   auto drop = [&](int choose) {
     Seen seen;
-    QTimer::singleShot(50, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
+    ShownWindowWork choosing("the colour menu", ActivePopupMenu, [&](QMenu* menu) {
       seen.menu = menu;
       QAction* chosen = nullptr;
       for (QAction* item : menu->actions()) {

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <cstdint>
 
@@ -16,6 +14,7 @@
 #include "shell/dialogs/new_tool_name_dialog.h"
 #include "tests/shell/popup_menu_choice.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/platform/shown_window_work.h"
 
 QToolButton* CustomToolButton(CMainFrame* frame) {
   std::int32_t group = 0;
@@ -43,21 +42,9 @@ QStringList UseDropDown(CMainFrame* frame, const QString& path) {
   return choice.offered;
 }
 
-// The question is looked for every 20 ms, for as long as a loaded machine may take to show it.
 void AnswerToolName(const QString& name) {
-  auto* poll = new QTimer;
-  auto* waited = new QElapsedTimer;
-  waited->start();
-  QObject::connect(poll, &QTimer::timeout, [poll, waited, name] {
-    auto* dialog = dynamic_cast<NewToolDialog*>(QApplication::activeModalWidget());
-    const bool gaveUp = dialog == nullptr && waited->elapsed() > 20000;
-    if (dialog == nullptr && !gaveUp) return;
-    poll->stop();
-    poll->deleteLater();
-    delete waited;
-    ASSERT_NE(dialog, nullptr) << "the new tool's name question never came up";
+  ShownWindowWork::Detached("the new tool's name question", ActiveModal<NewToolDialog>, [name](NewToolDialog* dialog) {
     dialog->SetName(name);
     dialog->accept();
   });
-  poll->start(20);
 }

@@ -12,11 +12,10 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTimer>
 #include <memory>
 
 #include "core/model/documents/document_record.h"
@@ -44,6 +43,7 @@
 #include "tests/shell/popup_menu_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -128,13 +128,7 @@ struct ShownTool {
 
 // The Properties sheet on the screen (it lets the sketch views' mouse through, so it is not a
 // modal window).
-CPropDlg* OpenSheet() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* sheet = dynamic_cast<CPropDlg*>(widget);
-    if (sheet != nullptr && sheet->isVisible()) return sheet;
-  }
-  return nullptr;
-}
+CPropDlg* OpenSheet() { return VisibleWindow<CPropDlg>(); }
 
 bool HasInkBetween(const QImage& picture, const QRect& row, int left, int right) {
   for (int y = row.top(); y <= row.bottom(); ++y) {
@@ -208,9 +202,7 @@ TEST(ScriptViewRows, ADoubleClickOpensTheRowObjectsPropertiesInTheTool) {
   for (const bool accept : {false, true}) {
     SCOPED_TRACE(accept);
     ObjectRecord* sheetObject = nullptr;
-    QTimer::singleShot(0, [&] {
-      CPropDlg* sheet = OpenSheet();
-      if (sheet == nullptr) return;
+    ShownWindowWork answer("the row object's Properties sheet", OpenSheet, [&](CPropDlg* sheet) {
       sheetObject = sheet->ShownObject();
       accept ? sheet->accept() : sheet->reject();
     });
@@ -221,12 +213,13 @@ TEST(ScriptViewRows, ADoubleClickOpensTheRowObjectsPropertiesInTheTool) {
   }
   // The headers and the blank row have no object: nothing opens.
   bool opened = false;
-  QTimer::singleShot(0, [&] {
-    if (CPropDlg* sheet = OpenSheet()) {
-      opened = true;
-      sheet->reject();
-    }
-  });
+  ShownWindowWork none(
+      "a Properties sheet", OpenSheet,
+      [&](CPropDlg* sheet) {
+        opened = true;
+        sheet->reject();
+      },
+      WindowExpected::kMayStayAway);
   shown.DoubleClick(0);
   shown.DoubleClick(kBlankRow);
   PumpEvents(20);

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -47,6 +46,7 @@
 #include "shell/view/fgt_view.h"
 #include "tests/shell/view_under_test.h"
 #include "tests/support/calculation_sketch.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/program_constructions.h"
 
 namespace {
@@ -222,9 +222,7 @@ TEST(SketchViewDoubleClick, ACalculationOpensInTheCalculatorAndTheEditIsKept) {
   ASSERT_NE(sum, nullptr);
   ASSERT_FALSE(ShortRectIsEmpty(&sum->bounds));
   bool opened = false;
-  QTimer::singleShot(0, [&] {
-    CCalcDialog* dialog = CCalcDialog::Open();
-    if (dialog == nullptr) return;
+  ShownWindowWork calculatorUp("the calculator", CCalcDialog::Open, [&](CCalcDialog* dialog) {
     opened = true;
     for (const char* c = "*2"; *c != '\0'; ++c) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*c)));
@@ -250,9 +248,7 @@ TEST(SketchViewDoubleClick, AParameterOpensItsDialogWhichChangesItsValueAndName)
   }
   ASSERT_NE(t.Placed(parameter), nullptr);
   bool opened = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = dynamic_cast<ParameterDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
+  ShownWindowWork dialogUp("the ParameterDialog", ActiveModal<ParameterDialog>, [&](ParameterDialog* dialog) {
     opened = true;
     qobject_cast<QLineEdit*>(dialog->Control(kParameterValueField))->setText("7");
     qobject_cast<QLineEdit*>(dialog->Control(kParameterNameField))->setText("k");
@@ -326,14 +322,10 @@ TEST(SketchViewDoubleClick, ALabelOrWithTheTextToolAPointOpensThePropertiesSheet
     t.ChooseTool(c.tool);
     PumpEvents(5);
     QString page;
-    QTimer::singleShot(0, [&] {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* sheet = dynamic_cast<CPropDlg*>(widget);
-        if (sheet == nullptr || !sheet->isVisible()) continue;
-        auto* tabs = sheet->findChild<QTabWidget*>();
-        page = tabs->tabText(tabs->currentIndex());
-        sheet->reject();
-      }
+    ShownWindowWork sheetUp("the Properties sheet", VisibleWindow<CPropDlg>, [&](CPropDlg* sheet) {
+      auto* tabs = sheet->findChild<QTabWidget*>();
+      page = tabs->tabText(tabs->currentIndex());
+      sheet->reject();
     });
     t.DoubleClick(at);
     EXPECT_EQ(page, "Label");

@@ -15,7 +15,6 @@
 #include <QPoint>
 #include <QPushButton>
 #include <QRect>
-#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -38,6 +37,7 @@
 #include "shell/view/fgt_view.h"
 #include "tests/shell/view_picks.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -125,9 +125,7 @@ void BuildSketch(ViewUnderTest& t) {
   t.Command(kSplitMergeRow);
   t.TypeCaption(QPoint(520, 200), "Hello");
 
-  QTimer::singleShot(0, [] {
-    CCalcDialog* dialog = CCalcDialog::Open();
-    ASSERT_NE(dialog, nullptr);
+  ShownWindowWork calculatorUp("the calculator", CCalcDialog::Open, [](CCalcDialog* dialog) {
     for (const QChar c : QString("x/2+1")) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
       QApplication::sendEvent(dialog->Display(), &press);
@@ -141,9 +139,7 @@ void BuildSketch(ViewUnderTest& t) {
 
   SelectOnly(t, {end});
   bool iterated = false;
-  QTimer::singleShot(0, [&] {
-    IterateDialog* dialog = OpenIterateDialog();
-    ASSERT_NE(dialog, nullptr);
+  ShownWindowWork iterateUp("the Iterate dialog", OpenIterateDialog, [&](IterateDialog* dialog) {
     t.Click(QPoint(380, 120));  // the midpoint, the first image
     ChooseStructureItem(dialog, Qt::Key_T, "t");  // Tabulate Iterated Values
     iterated = dialog->Record()->values[kIterateTabulateValue].value.integer == 1;

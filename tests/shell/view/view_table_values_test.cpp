@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPoint>
-#include <QTimer>
 #include <string>
 
 #include "core/model/graph/selection.h"
@@ -26,6 +25,7 @@
 #include "tests/shell/view_picks.h"
 #include "tests/shell/view_under_test.h"
 #include "tests/support/markup_fixtures.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -136,9 +136,7 @@ TEST_F(TableValues, AnIterationWhoseOnlyValuesAreCoordinatesIsTabulated) {
   SelectOnly(t, {end});
   bool offered = false;
   bool chosen = false;
-  QTimer::singleShot(0, [&] {
-    IterateDialog* dialog = OpenIterateDialog();
-    ASSERT_NE(dialog, nullptr);
+  ShownWindowWork dialogUp("the Iterate dialog", OpenIterateDialog, [&](IterateDialog* dialog) {
     t.Click(QPoint(380, 120));  // the midpoint, the first image
     offered = (dialog->Record()->values[kIterateTabulateValue].flags & kDialogValueEnabled) != 0;
     ChooseStructureItem(dialog, Qt::Key_T, "t");  // Tabulate Iterated Values
