@@ -46,7 +46,7 @@ class FileDialogWork {
     PollWhile(
         &timers_, [this] { return Step(); },
         [this] {
-          if (!shown) ADD_FAILURE() << "the file dialog never came up in " << kShownWindowWait / 1000 << " s";
+          if (!shown) ADD_FAILURE() << "the file dialog never came up in " << kShownWindowWait << " ms";
         });
   }
   bool shown = false;

@@ -7,6 +7,7 @@
 
 #include "shell/app/main_frame.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/platform/shown_window_work.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ QMenu* OpenFromMenuBar(CMainFrame* frame, const QAction* item) {
   for (QAction* title : bar->actions()) {
     if (title->menu() == nullptr || !Holds(title->menu(), item)) continue;
     SystemClick(bar, bar->actionGeometry(title).center());
-    if (!PumpUntil([&] { return title->menu()->isVisible(); }, 1000)) return nullptr;
+    if (!PumpUntil([&] { return title->menu()->isVisible(); }, kShownWindowWait)) return nullptr;
     return title->menu();
   }
   return nullptr;
@@ -41,7 +42,7 @@ bool HoverItem(QMenu* menu, const QAction* item) {
 
 QMenu* OpenSubmenu(QMenu* menu, QAction* item) {
   if (item->menu() == nullptr || !HoverItem(menu, item)) return nullptr;
-  return PumpUntil([&] { return item->menu()->isVisible(); }, 1500) ? item->menu() : nullptr;
+  return PumpUntil([&] { return item->menu()->isVisible(); }, kShownWindowWait) ? item->menu() : nullptr;
 }
 
 QMenu* MenuHolding(const QAction* item) {

@@ -35,7 +35,7 @@ QStringList UseDropDown(CMainFrame* frame, const QString& path) {
   EXPECT_NE(button, nullptr);
   PopupMenuChoice choice(path);
   SendMouse(button, QEvent::MouseButtonPress);
-  PumpUntil([&] { return choice.chosen; }, 1500);
+  PumpUntil([&] { return choice.chosen; }, kShownWindowWait);
   SendMouse(button, QEvent::MouseButtonRelease);
   PumpEvents(5);
   EXPECT_TRUE(choice.chosen) << path.toStdString() << " in " << choice.offered.join(", ").toStdString();

@@ -32,22 +32,23 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/menu_bindings.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_folder.h"
-#include "shell/framework/printing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
 #include "shell/document/scribble_doc.h"
+#include "shell/framework/printing.h"
 #include "shell/script_view/tool_step_bar.h"
 #include "shell/view/fgt_view.h"
-#include "core/tools/commands/menu_bindings.h"
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/popup_menu_choice.h"
 #include "tests/shell/script_view/custom_tool_drop_down.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -303,7 +304,7 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
     QElapsedTimer held;
     held.start();
     SendMouse(customButton, QEvent::MouseButtonPress);
-    PumpUntil([&] { return !closing.offered.isEmpty(); }, 1500);
+    PumpUntil([&] { return !closing.offered.isEmpty(); }, kShownWindowWait);
     const qint64 openedAfter = held.elapsed();
     SendMouse(customButton, QEvent::MouseButtonRelease);
     EXPECT_FALSE(closing.offered.isEmpty()) << "the menu opened";

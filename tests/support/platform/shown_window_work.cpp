@@ -33,7 +33,7 @@ void PollWhile(QObject* context, std::function<bool()> step, std::function<void(
 }
 
 ShownWindowWork::ShownWindowWork(Untyped, std::string what, std::function<QWidget*()> find,
-                                 std::function<void(QWidget*)> work, WindowExpected expected)
+                                 std::function<void(QWidget*)> work, WindowExpected expected, int waitMilliseconds)
     : what_(std::move(what)) {
   PollWhile(
       &timers_,
@@ -45,12 +45,13 @@ ShownWindowWork::ShownWindowWork(Untyped, std::string what, std::function<QWidge
         Ended();
         return false;
       },
-      [this, expected] {
+      [this, expected, waitMilliseconds] {
         if (expected == WindowExpected::kShown) {
-          ADD_FAILURE() << what_ << " never came up in " << kShownWindowWait / 1000 << " s";
+          ADD_FAILURE() << what_ << " never came up in " << waitMilliseconds << " ms";
         }
         Ended();
-      });
+      },
+      waitMilliseconds);
 }
 
 void ShownWindowWork::Ended() {

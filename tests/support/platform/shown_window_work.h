@@ -37,10 +37,12 @@ class ShownWindowWork {
  public:
   // find answers the window once it is up (else null); work gets it as find answers it.
   template <typename Find, typename Work>
-  ShownWindowWork(std::string what, Find find, Work work, WindowExpected expected = WindowExpected::kShown)
+  ShownWindowWork(std::string what, Find find, Work work, WindowExpected expected = WindowExpected::kShown,
+                  int waitMilliseconds = kShownWindowWait)
       : ShownWindowWork(
             Untyped{}, std::move(what), [find]() -> QWidget* { return find(); },
-            [find, work](QWidget* window) mutable { work(static_cast<decltype(find())>(window)); }, expected) {}
+            [find, work](QWidget* window) mutable { work(static_cast<decltype(find())>(window)); }, expected,
+            waitMilliseconds) {}
   ShownWindowWork(const ShownWindowWork&) = delete;
   ShownWindowWork& operator=(const ShownWindowWork&) = delete;
 
@@ -57,7 +59,7 @@ class ShownWindowWork {
  private:
   struct Untyped {};
   ShownWindowWork(Untyped, std::string what, std::function<QWidget*()> find, std::function<void(QWidget*)> work,
-                  WindowExpected expected);
+                  WindowExpected expected, int waitMilliseconds);
   void Ended();
   std::string what_;
   bool endsItself_ = false;
