@@ -705,6 +705,31 @@ TEST(PalettesInTheProgram, TheTextAndColourMenusStyleASelectedCaptionInStepsThat
   EXPECT_EQ(caption->colour, coloured);
 }
 
+// The frame's keys of the Text submenu's sizes: Alt+. and Alt+> make a selected caption larger,
+// Alt+, and Alt+< smaller, each an undo step; with nothing selected they change nothing.
+TEST(PalettesInTheProgram, TheAltSizeKeysMakeASelectedCaptionLargerAndSmaller) {
+  MotionProgram t;
+  ObjectRecord* caption = t.SelectedCaption();
+  ASSERT_NE(caption, nullptr);
+  const std::int16_t size = t.Style().fields[kStyleSize];
+  const std::int32_t steps = t.UndoSteps();
+  t.Key(Qt::Key_Period, Qt::AltModifier, ".");
+  const std::int16_t larger = t.Style().fields[kStyleSize];
+  EXPECT_GT(larger, size);
+  t.Key(Qt::Key_Greater, Qt::AltModifier | Qt::ShiftModifier, ">");
+  EXPECT_GT(t.Style().fields[kStyleSize], larger);
+  t.Key(Qt::Key_Comma, Qt::AltModifier, ",");
+  EXPECT_EQ(t.Style().fields[kStyleSize], larger);
+  t.Key(Qt::Key_Less, Qt::AltModifier | Qt::ShiftModifier, "<");
+  EXPECT_EQ(t.Style().fields[kStyleSize], size);
+  EXPECT_EQ(t.UndoSteps(), steps + 4) << "one step per key";
+
+  t.Click(QPoint(500, 400));  // nothing selected
+  const std::int32_t deselected = t.UndoSteps();
+  t.Key(Qt::Key_Period, Qt::AltModifier, ".");
+  EXPECT_EQ(t.UndoSteps(), deselected);
+}
+
 TEST(PalettesInTheProgram, TheSymbolicNotationPalettePutsAFractionIntoTheCaptionBeingEdited) {
   MotionProgram t;
   // Reached from the Text palette's switch.
