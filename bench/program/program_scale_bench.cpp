@@ -251,7 +251,7 @@ std::vector<Step> Steps(const std::string& path) {
        [] { Choose(kSelectAllRow); Choose(kCopyRow); Deselect(); Choose(kPasteRow); Choose(kUndoRow); Choose(kSelectAllRow); },
        menu(kHideRow), undo},
       {"save", 1000000, nullptr,
-       [](CFGTApp& app) { (void)RunShellRow(kShellSaveRow); }, nullptr},
+       [](CFGTApp&) { (void)RunShellRow(kShellSaveRow); }, nullptr},
       {"open", 1000000, nullptr, [path](CFGTApp& app) { app.OpenDocumentFile(QString::fromStdString(path + ".open.fgt")); },
        [] {}},
   };
