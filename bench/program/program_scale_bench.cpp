@@ -66,7 +66,7 @@
 #include "shell/app/fgt_app.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/fgt_doc_manager.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/framework/documents.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/core_command_choice.h"
@@ -251,7 +251,7 @@ std::vector<Step> Steps(const std::string& path) {
        [] { Choose(kSelectAllRow); Choose(kCopyRow); Deselect(); Choose(kPasteRow); Choose(kUndoRow); Choose(kSelectAllRow); },
        menu(kHideRow), undo},
       {"save", 1000000, nullptr,
-       [](CFGTApp& app) { (void)app.MainFrame()->DispatchCommand(kIdFileSave); }, nullptr},
+       [](CFGTApp&) { (void)RunShellRow(kShellSaveRow); }, nullptr},
       {"open", 1000000, nullptr, [path](CFGTApp& app) { app.OpenDocumentFile(QString::fromStdString(path + ".open.fgt")); },
        [] {}},
   };
@@ -294,7 +294,7 @@ void RunCommands(benchmark::State& state, Kind kind, int objects) {
         if (std::string(step.name) == "open") {
           // Back to the document the commands work on, once its window is in front again.
           Settle(20);
-          (void)app.MainFrame()->DispatchCommand(kIdFileClose);
+          (void)RunShellRow(kShellCloseRow);
           QMdiArea* area = app.MainFrame()->MdiArea();
           if (!area->subWindowList().isEmpty()) area->setActiveSubWindow(area->subWindowList().front());
           for (int waited = 0; waited < 2000 && Front() == nullptr; ++waited) WaitingPass();
@@ -318,7 +318,7 @@ void RunCommands(benchmark::State& state, Kind kind, int objects) {
     Choose(kCopyRow);
     Settle(50);
     Note(kind, "close after editing", objects,
-         TimedToNextPaint(app, [&] { (void)app.MainFrame()->DispatchCommand(kIdFileClose); }));
+         TimedToNextPaint(app, [&] { (void)RunShellRow(kShellCloseRow); }));
   }
   state.counters["objects"] = static_cast<double>(count);
   app.ExitInstance();

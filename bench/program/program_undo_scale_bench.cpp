@@ -38,7 +38,7 @@
 #include "shell/app/fgt_app.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/fgt_doc_manager.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/core_command_choice.h"
 #include "tests/support/sample_documents.h"
@@ -228,7 +228,7 @@ void BM_ScaleExportsOfEverything(benchmark::State& state) {
       AlertSeen.clear();
       QElapsedTimer clock;
       clock.start();
-      (void)app.MainFrame()->DispatchCommand(kIdFileSaveAs);
+      (void)RunShellRow(kShellSaveAsRow);
       const double milliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
       const auto bytes = std::filesystem::exists(target.toStdString()) ? std::filesystem::file_size(target.toStdString()) : 0;
       std::printf("  %-16s %8.0f ms  %12ju bytes  %s\n", name, milliseconds, static_cast<std::uintmax_t>(bytes),

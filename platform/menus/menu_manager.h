@@ -19,10 +19,8 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
-// Ids of the shell's items that the manager puts into menus.
-inline constexpr std::int32_t kIdWindowCascadeItem = 57650;
-inline constexpr std::int32_t kIdWindowTileItem = 57651;
-inline constexpr std::int32_t kIdAboutItem = 57664;
+// Ids of the items the manager makes in the core's popups: the colour swatches, the Text
+// submenu's sizes and fonts, and the arc interior popup's two. The shell runs them.
 inline constexpr std::int32_t kIdFirstColorSwatch = 32859;
 inline constexpr std::int32_t kIdLargerText = 32892;
 inline constexpr std::int32_t kIdSmallerText = 32893;
@@ -45,7 +43,8 @@ bool StartMenuManager();
 void StopMenuManager();
 
 // Fills an empty menu bar with the menus the core's are built into: File, Edit and Display are
-// placeholders (a lone separator the build takes out), Window and Help carry the shell's items.
+// placeholders (a lone separator the build takes out); Window and Help are for the shell's items
+// (Help holds the separator above its last group).
 void LoadBaseMenu(QMenuBar* bar);
 // Takes out everything the last build put into the menus, with the items' bindings.
 void RemoveCoreMenuItems();

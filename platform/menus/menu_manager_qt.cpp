@@ -282,14 +282,11 @@ void StopMenuManager() {
 
 void LoadBaseMenu(QMenuBar* bar) {
   for (const char* title : {"&File", "&Edit", "&Display"}) bar->addMenu(QString::fromLatin1(title))->addSeparator();
-  QMenu* window = bar->addMenu(QStringLiteral("&Window"));
-  window->addAction(NewMenuItem(window, kIdWindowCascadeItem, QStringLiteral("&Cascade")));
-  window->addAction(NewMenuItem(window, kIdWindowTileItem, QStringLiteral("&Tile")));
+  bar->addMenu(QStringLiteral("&Window"));
   char help[256];
   GetIndexedString256(23, 0, help);
   QMenu* helpMenu = bar->addMenu(winapi::QStringFromCp1252(help, static_cast<qsizetype>(std::strlen(help))));
   helpMenu->addSeparator();
-  helpMenu->addAction(NewMenuItem(helpMenu, kIdAboutItem, QStringLiteral("&About Figurette...")));
 }
 
 void RemoveCoreMenuItems() {

@@ -23,8 +23,6 @@ constexpr int kDefaultHeight = 480;
 
 void CChildFrame::SetMaximizeChildren(bool maximize) { MaximizeChildren = maximize; }
 
-CommandTarget* CChildFrame::ActiveViewTarget() const { return view_; }
-
 CChildFrame::CChildFrame(CScribbleDoc* document) : MdiChildFrame(document), view_(new CFGTView(document, this)) {
   auto* splitter = new CFgtSplitter(document, view_, this);
   setWidget(splitter);

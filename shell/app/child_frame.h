@@ -12,7 +12,6 @@ class CChildFrame : public MdiChildFrame {
  public:
   explicit CChildFrame(CScribbleDoc* document);
   CFGTView* View() const { return view_; }
-  CommandTarget* ActiveViewTarget() const override;
   // The first child shown maximized when the program was asked for maximized children.
   static void SetMaximizeChildren(bool maximize);
   // Placed in the cascade of the open windows and shown (maximized when asked for), then active.

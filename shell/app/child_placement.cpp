@@ -1,18 +1,12 @@
 #include "shell/app/child_placement.h"
 
-#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <algorithm>
 
 namespace {
-
-// Marks the Window menu's items of open windows, so that the next showing replaces them.
-constexpr char kWindowListProperty[] = "figuretteWindowItem";
-constexpr int kWindowMenuLimit = 9;
 
 // The frame's own share of its size: the title bar and the borders.
 QSize Decorations(const QMdiSubWindow* child) {
@@ -102,34 +96,20 @@ void CascadeChildren(QMdiArea* area) {
   }
 }
 
-bool IsWindowListItem(const QAction* item) { return item->property(kWindowListProperty).toBool(); }
-
-void FillWindowList(QMenu* menu, QMdiArea* area) {
-  for (QAction* action : menu->actions()) {
-    if (action->property(kWindowListProperty).toBool()) {
-      menu->removeAction(action);
-      delete action;
-    }
-  }
+QMdiSubWindow* ListedWindow(const QMdiArea* area, int index) {
   const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
-  if (windows.isEmpty()) return;
-  QAction* separator = menu->addSeparator();
-  separator->setProperty(kWindowListProperty, true);
-  int number = 0;
-  for (QMdiSubWindow* child : windows) {
-    if (++number > kWindowMenuLimit) break;
-    QString title = child->windowTitle();
-    title.replace(QStringLiteral("[*]"), child->isWindowModified() ? QStringLiteral("*") : QString());
-    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(number).arg(title));
-    item->setProperty(kWindowListProperty, true);
-    item->setCheckable(true);
-    item->setChecked(child == area->activeSubWindow());
-    QObject::connect(item, &QAction::triggered, area, [area, child] {
-      if (area->subWindowList().contains(child)) {
-        if (child->isMinimized()) child->showNormal();
-        area->setActiveSubWindow(child);
-      }
-    });
-  }
+  return index >= 0 && index < kWindowMenuLimit && index < windows.size() ? windows[index] : nullptr;
+}
+
+QString ListedWindowText(const QMdiSubWindow* child, int index) {
+  QString title = child->windowTitle();
+  title.replace(QStringLiteral("[*]"), child->isWindowModified() ? QStringLiteral("*") : QString());
+  title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  return QStringLiteral("&%1 %2").arg(index + 1).arg(title);
+}
+
+void ActivateListedWindow(QMdiArea* area, QMdiSubWindow* child) {
+  if (!area->subWindowList().contains(child)) return;
+  if (child->isMinimized()) child->showNormal();
+  area->setActiveSubWindow(child);
 }

@@ -1,16 +1,14 @@
 // Where document windows go inside the main window: each new one a title bar's height below and
 // right of the one before, starting again at the top-left corner when it would not fit, and no
 // larger than the area that holds them, so that its close box and scroll bars stay in sight;
-// Cascade lays the open ones out the same way, each keeping its own size where it fits. The
-// Window menu ends with one item per open window.
+// Cascade lays the open ones out the same way, each keeping its own size where it fits.
 #pragma once
 
 #include <QSize>
+#include <QString>
 
-class QAction;
 class QMdiArea;
 class QMdiSubWindow;
-class QMenu;
 
 // The least size of a document window's view: a document that kept a tinier one opens at this.
 inline constexpr int kLeastViewWidth = 240;
@@ -26,8 +24,10 @@ void PlaceNewChild(QMdiArea* area, QMdiSubWindow* child, QSize contents);
 // Cascade: every window that is neither minimized nor hidden, in the order they were opened and
 // the active one last, all of one size, each title bar below the one before.
 void CascadeChildren(QMdiArea* area);
-// Removes the window items of an earlier showing of the menu and adds one per open window, the
-// active one checked; choosing an item activates its window.
-void FillWindowList(QMenu* menu, QMdiArea* area);
-// Whether the item is one of the window items FillWindowList added.
-bool IsWindowListItem(const QAction* item);
+// The Window menu's list of open windows: the first nine in the order they were opened, each as
+// "&number title" with a changed document's title marked; choosing one brings it to the front.
+inline constexpr int kWindowMenuLimit = 9;
+// The window of the list's place (0 first), null past the last.
+QMdiSubWindow* ListedWindow(const QMdiArea* area, int index);
+QString ListedWindowText(const QMdiSubWindow* child, int index);
+void ActivateListedWindow(QMdiArea* area, QMdiSubWindow* child);

@@ -7,10 +7,10 @@
 #include "core/startup/core_startup.h"
 #include "platform/services/shell_command_hooks.h"
 #include "shell/app/main_frame.h"
+#include "shell/app/shell_rows.h"
 #include "shell/bars/toolbox_bar.h"
 #include "shell/dialogs/colour_picker.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
 #include "shell/palettes/floating_palettes.h"
 
@@ -21,31 +21,37 @@ constexpr std::int32_t kColourPickerHelpTopic = 47;
 
 QPointer<CMainFrame> Frame;
 
-int FrameworkCommandId(std::int32_t command) {
-  switch (command) {
-    case kFrameworkOpen: return kIdFileOpen;
-    case kFrameworkSave: return kIdFileSave;
-    case kFrameworkSaveAs: return kIdFileSaveAs;
-    case kFrameworkSaveAsHtml: return kIdFileSaveAsWebPage;
-    case kFrameworkNew: return kIdFileNew;
-    case kFrameworkClose: return kIdFileClose;
-    case kFrameworkPrint: return kIdFilePrint;
-    case kFrameworkPrintPreview: return kIdFilePrintPreview;
-    case kFrameworkPrintSetup: return kIdFilePageSetup;
-    default: return 0;
+// The shell's row that carries out a framework command of the core.
+bool FrameworkCommandRow(std::int32_t command, ShellRowName* row) {
+  struct Pair {
+    std::int32_t command;
+    ShellRowName row;
+  };
+  static constexpr Pair kRows[] = {
+      {kFrameworkOpen, kShellOpenRow},           {kFrameworkSave, kShellSaveRow},
+      {kFrameworkSaveAs, kShellSaveAsRow},       {kFrameworkSaveAsHtml, kShellSaveAsWebPageRow},
+      {kFrameworkNew, kShellNewRow},             {kFrameworkClose, kShellCloseRow},
+      {kFrameworkPrint, kShellPrintRow},         {kFrameworkPrintPreview, kShellPrintPreviewRow},
+      {kFrameworkPrintSetup, kShellPageSetupRow}, {kFrameworkQuit, kShellExitRow},
+  };
+  for (const Pair& pair : kRows) {
+    if (pair.command != command) continue;
+    *row = pair.row;
+    return true;
   }
+  return false;
 }
 
 bool PostCommand(std::int32_t command) {
   if (Frame.isNull()) return false;
+  ShellRowName row = kShellNewRow;
+  if (!FrameworkCommandRow(command, &row)) return false;
   // The quit request stays raised, so that shutting the core down writes the preferences; the
   // main window closes as soon as the command has returned.
   if (command == kFrameworkQuit) SetPendingCommand(kPendingQuit, 0);
-  const int id = command == kFrameworkQuit ? kIdAppExit : FrameworkCommandId(command);
-  if (id == 0) return false;
-  QTimer::singleShot(0, Frame.data(), [id] {
-    // A command nothing binds any longer does nothing.
-    if (!Frame.isNull()) (void)Frame->DispatchCommand(id);
+  QTimer::singleShot(0, Frame.data(), [row] {
+    // A row with nothing to act on any longer does nothing.
+    if (!Frame.isNull()) (void)RunShellRow(row);
   });
   return true;
 }

@@ -1,5 +1,5 @@
-// The shell's side of the core's command requests: the core's file, print and quit commands are
-// posted to the main frame as its own commands, to run once the current command has returned.
+// The shell's side of the core's command requests: the core's file, print and quit commands run
+// as the shell's rows, once the current command has returned.
 #pragma once
 
 class CMainFrame;

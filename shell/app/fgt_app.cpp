@@ -23,17 +23,14 @@
 #include "shell/app/core_seams.h"
 #include "shell/app/main_frame.h"
 #include "shell/app/single_instance.h"
-#include "shell/app/splash_window.h"
 #include "shell/bars/toolbox_bar.h"
 #include "shell/dialogs/fgt_dialog.h"
 #include "shell/document/document_kinds.h"
 #include "shell/document/fgt_doc_manager.h"
 #include "shell/document/file_problems.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
 #include "shell/framework/idle_loop.h"
 #include "shell/framework/resource_images.h"
-#include "shell/framework/printing.h"
 
 namespace {
 
@@ -52,7 +49,6 @@ CFGTApp* CFGTApp::Instance() { return TheApp; }
 
 CFGTApp::CFGTApp() {
   TheApp = this;
-  BindCommands();
 }
 
 CFGTApp::~CFGTApp() {
@@ -104,7 +100,6 @@ CFGTApp::StartResult CFGTApp::InitInstance(const std::vector<std::string>& argum
 
   mainFrame_ = new CMainFrame();
   mainFrame_->setAttribute(Qt::WA_DeleteOnClose, false);
-  mainFrame_->SetApplicationTarget(this);
   if (!mainFrame_->Create()) {
     delete mainFrame_;
     mainFrame_ = nullptr;
@@ -267,26 +262,4 @@ void CFGTApp::OpenQueuedFiles() {
     (void)OpenForwardedFile(path);  // a file refused has told its reason already
   }
   openingForwarded_ = false;
-}
-
-void CFGTApp::BindCommands() {
-  OnCommand(kIdFileNew, [this] {
-    if (docManager_ != nullptr) docManager_->OnFileNew();
-  });
-  OnCommand(kIdFileOpen, [this] {
-    if (docManager_ == nullptr) return;
-    for (const QString& path : docManager_->PromptOpenFileNames()) OpenDocumentFile(path);
-  });
-  OnCommand(kIdAppExit, [this] {
-    if (mainFrame_ != nullptr) mainFrame_->close();
-  });
-  OnCommand(kIdAboutItem, [this] { SplashWnd::ShowSplashWindow(mainFrame_, SplashWnd::kAbout); });
-  OnCommand(kIdFilePageSetup, [this] { (void)RunPageSetup(mainFrame_); });  // a cancelled setup changes nothing
-  for (int i = 0; i < 4; ++i) {
-    OnCommand(kIdFileMruFirst + i, [this, i] {
-      if (docManager_ == nullptr) return;
-      const QStringList files = docManager_->RecentFiles();
-      if (i < files.size()) OpenDocumentFile(files[i]);
-    });
-  }
 }

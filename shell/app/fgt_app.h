@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "shell/app/command_line.h"
-#include "shell/framework/command_routing.h"
 
 class CMainFrame;
 class CScribbleDoc;
@@ -20,7 +19,7 @@ class CFgtDocManager;
 class IdleLoop;
 class SingleInstance;
 
-class CFGTApp : public CommandTarget {
+class CFGTApp {
  public:
   struct Options {
     QString instanceName;  // the local socket's name; empty: the per-user default
@@ -28,7 +27,7 @@ class CFGTApp : public CommandTarget {
   };
 
   CFGTApp();
-  ~CFGTApp() override;
+  ~CFGTApp();
   CFGTApp(const CFGTApp&) = delete;
   CFGTApp& operator=(const CFGTApp&) = delete;
 
@@ -60,7 +59,6 @@ class CFGTApp : public CommandTarget {
   static CFGTApp* Instance();
 
  private:
-  void BindCommands();
   // Asked of a later copy: restores the main window without changing whether it is maximized, and
   // brings the window that holds the input to the front.
   void BringToFront();

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <iterator>
 
+#include "shell/app/shell_rows.h"
+
 namespace {
 
 constexpr std::uint8_t kVirtual = kAcceleratorVirtualKey | kAcceleratorNoInvert;
@@ -14,27 +16,32 @@ constexpr std::uint16_t kF1 = 0x70;
 constexpr std::uint16_t kF6 = 0x75;
 constexpr std::uint16_t kControlBackslash = 28;
 
+// Keys the frame keeps for the windows: a command key of the core with the same key and flags
+// takes the entry's place; without one, the key goes on to its window.
+constexpr std::uint16_t kLeftToWindows = 0;
+constexpr std::uint16_t Row(ShellRowName row) { return static_cast<std::uint16_t>(ShellRowId(row)); }
+
 // The frame's accelerator table.
 //                              flags               key            command
 const std::vector<Accelerator> kFrameAccelerators = {
-    {kVirtual | kCtrl,          'N',               57600},  // New
-    {kVirtual | kCtrl,          'O',               57601},  // Open
-    {kVirtual | kCtrl,          'R',               57644},  // Redo
-    {kVirtual | kCtrl,          'S',               57603},  // Save
-    {kVirtual | kCtrl,          'Y',               57670},  // Help
-    {kVirtual | kCtrl | kShift, 'Z',               57643},  // Undo
-    {kVirtual | kAlt,           kBackspace,        57643},  // Undo
-    {kVirtual,                  kBackspace,        33911},  // delete backwards
-    {kVirtual,                  kVirtualKeyDelete, 57632},  // Clear
-    {kVirtual,                  kF1,               57670},  // Help
-    {kVirtual | kShift,         kF1,               57669},  // context help
-    {kVirtual,                  kF6,               57680},  // next pane
-    {kVirtual | kShift,         kF6,               57681},  // previous pane
-    {kAlt,                      ',',               32893},  // smaller text
-    {kAlt,                      '<',               32893},
-    {kAlt,                      '.',               32892},  // larger text
-    {kAlt,                      '>',               32892},
-    {kAcceleratorNoInvert | kCtrl, kControlBackslash, 32847},  // stop the motion of every document
+    {kVirtual | kCtrl,          'N',               Row(kShellNewRow)},
+    {kVirtual | kCtrl,          'O',               Row(kShellOpenRow)},
+    {kVirtual | kCtrl,          'R',               Row(kShellRedoRow)},
+    {kVirtual | kCtrl,          'S',               Row(kShellSaveRow)},
+    {kVirtual | kCtrl,          'Y',               kLeftToWindows},  // Help
+    {kVirtual | kCtrl | kShift, 'Z',               Row(kShellUndoRow)},
+    {kVirtual | kAlt,           kBackspace,        Row(kShellUndoRow)},
+    {kVirtual,                  kBackspace,        kLeftToWindows},  // delete backwards
+    {kVirtual,                  kVirtualKeyDelete, kLeftToWindows},  // Clear
+    {kVirtual,                  kF1,               kLeftToWindows},  // Help
+    {kVirtual | kShift,         kF1,               kLeftToWindows},  // context help
+    {kVirtual,                  kF6,               kLeftToWindows},  // next pane
+    {kVirtual | kShift,         kF6,               kLeftToWindows},  // previous pane
+    {kAlt,                      ',',               Row(kShellSmallerTextRow)},
+    {kAlt,                      '<',               Row(kShellSmallerTextRow)},
+    {kAlt,                      '.',               Row(kShellLargerTextRow)},
+    {kAlt,                      '>',               Row(kShellLargerTextRow)},
+    {kAcceleratorNoInvert | kCtrl, kControlBackslash, kLeftToWindows},  // stop the motion of every document
 };
 
 struct KeyRow {

@@ -29,7 +29,6 @@
 #include "shell/app/fgt_app.h"
 #include "shell/app/splash_window.h"
 #include "shell/bars/toolbox_bar.h"
-#include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
 #include "shell/script_view/custom_tool_seams.h"
 

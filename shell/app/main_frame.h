@@ -1,15 +1,20 @@
 // The main window: it starts the font table, the core and the platform layer in numbered stages
 // and stops exactly the stages that were completed, holds the document windows and the status
 // line, carries the base menu with the core's menus built into it, routes the core's command ids
-// and keys into the core, and runs the one-second timer and, while a menu is open, the 20 ms one.
+// and keys into the core and the shell's into its rows, and runs the one-second timer and, while
+// a menu is open, the 20 ms one.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "shell/app/shell_rows.h"
 #include "shell/framework/frames.h"
 
 struct DocumentRecord;
@@ -29,7 +34,7 @@ class CMainFrame : public MdiMainFrame {
   // Runs the staged start-up; on failure the completed stages are undone and false comes back.
   bool Create();
   int StageCounter() const { return stage_; }
-  // Reads the state of the shell's own menu items again.
+  // Shows each item of the shell's rows as its row's state says now.
   void UpdateCommandStates();
   // The menu item of a command id, searched through every menu; null when there is none.
   QAction* ActionOf(int id) const;
@@ -39,8 +44,10 @@ class CMainFrame : public MdiMainFrame {
   static void SetScreenSaverProbe(bool (*probe)());
   // The item of a core command row in the menus, null when the menus have none.
   QAction* CoreItemOfRow(int row) const;
+  // The one item of a shell row's index, null until a menu first showed it.
+  QAction* ShellItemOfRow(ShellRowName row, int index = 0) const;
   void RebuildRecentFileMenu();
-  // Runs a chosen menu id: a core command through its binding, anything else along the route.
+  // Runs a chosen menu id: a core command through its binding, a shell row's through its row.
   void OnMenuCommand(int id);
   // A menu of the menu bar opens: modes end, the Shift variants follow Shift, states are current.
   void OnInitMenu(QMenu* menu);
@@ -67,9 +74,15 @@ class CMainFrame : public MdiMainFrame {
   // Makes the window smaller where the screen's free area has less room, and moves it inside.
   void FitFrameToScreen();
   void BuildMenus();
+  // The item of a shell row's index, made the first time and kept by the frame from then on.
+  QAction* ShellRowItem(ShellRowName row, int index = 0);
+  void ShowShellRowState(QAction* item);
+  // Window's Cascade and Tile, and Help's About.
+  void InsertShellRowItems();
   void InsertHelpMenuItems();
+  // The Window menu ends with the items of the open windows.
+  void FillWindowList(QMenu* menu);
   void WatchMenus();
-  void OnHelpMenuItem(int index);
   // The frame's key handling before the keys reach their window: the core's Ctrl and Alt
   // command keys, then the accelerators.
   bool TranslateKey(QKeyEvent* event);
@@ -86,5 +99,6 @@ class CMainFrame : public MdiMainFrame {
   QTimer menuTimer_;
   bool skipMenuTick_ = false;
   QMenu* recentMenu_ = nullptr;
-  std::vector<QAction*> shellActions_;
+  std::map<std::int32_t, QPointer<QAction>> shellItems_;  // by the row's id
+  QAction* windowListSeparator_ = nullptr;
 };

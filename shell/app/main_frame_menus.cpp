@@ -5,13 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <algorithm>
 #include <cstring>
 
 #include "core/model/documents/document_menus.h"
@@ -32,23 +30,31 @@
 #include "shell/app/core_command_hooks.h"
 #include "shell/app/frame_keys.h"
 #include "shell/app/main_frame.h"
+#include "shell/app/shell_rows.h"
 #include "shell/dialogs/help_topics.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
 #include "shell/framework/menu_prompts.h"
 
 namespace {
 
 constexpr int kMenuTimerInterval = 20;
-constexpr std::int32_t kHelpItemFirst = 0xB000;
-constexpr std::int32_t kHelpItemCount = 64;
 constexpr std::int32_t kHelpMenuGroup = 22;
+// The base menu's Window and Help menus, after File, Edit and Display.
+constexpr int kWindowMenuPosition = 3;
+constexpr int kHelpMenuPosition = 4;
 constexpr std::int32_t kHelpTextsGroup = 23;
 constexpr char kMenuWatched[] = "figuretteMenuWatched";
 
 void RouteMenuCommand(std::int32_t id) {
   if (auto* frame = dynamic_cast<CMainFrame*>(TheMainFrame())) frame->OnMenuCommand(id);
+}
+
+// Whether a shell row's id names a row with something to act on now.
+bool ShellRowBound(std::int32_t id) {
+  ShellRowName row = kShellNewRow;
+  int index = 0;
+  return ShellRowOfId(id, &row, &index) && StateOfShellRow(row, index).bound;
 }
 
 QString IndexedText(std::int32_t group, std::int32_t index) {
@@ -57,44 +63,16 @@ QString IndexedText(std::int32_t group, std::int32_t index) {
   return winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
 }
 
-QString ResourceText(std::uint16_t id) {
-  const char* text = FindResourceString(id);
-  return text != nullptr ? winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))) : QString();
-}
-
-// The status line's prompt of a menu item: a core command's prompt by its row, the Help items'
-// shared one, and the prompts of the shell's own items.
+// The status line's prompt of a menu item: a core command's prompt by its row, a shell row's by
+// its row.
 QString MenuItemPrompt(const QAction* item) {
   constexpr std::int32_t kPromptGroup = 4;
-  constexpr std::int32_t kHelpPromptItem = 1;
-  constexpr std::uint16_t kWindowItemPrompt = 1472;
-  constexpr int kRecentFileCount = 4;
-  // The shell's items by their ids (first to last) and the string that prompts for them.
-  struct ShellPrompt {
-    std::int32_t first;
-    std::int32_t last;
-    std::uint16_t prompt;
-  };
-  static constexpr ShellPrompt kShellPrompts[] = {
-      {kIdWindowCascadeItem, kIdWindowCascadeItem, 1470},
-      {kIdWindowTileItem, kIdWindowTileItem, 1471},
-      {kIdFileMruFirst, kIdFileMruFirst + kRecentFileCount - 1, 1473},
-      {kIdAboutItem, kIdAboutItem, 1474},
-      {kIdLargerText, kIdLargerText, 1475},
-      {kIdSmallerText, kIdSmallerText, 1476},
-      {kIdFirstFontItem, kIdLastFontItem, 1477},
-      {kIdFirstColorSwatch, kIdFirstColorSwatch + kColorMenuColorCount - 1, 1478},
-      {kIdArcSector, kIdArcSector, 1479},
-      {kIdArcSegment, kIdArcSegment, 1480},
-  };
-  if (IsWindowListItem(item)) return ResourceText(kWindowItemPrompt);
   const int id = item->data().toInt();
   std::int32_t binding = 0;
   if (MenuIdToBinding(id, &binding)) return IndexedText(kPromptGroup, MenuBindingRow(binding));
-  if (id >= kHelpItemFirst && id < kHelpItemFirst + kHelpItemCount) return IndexedText(kHelpTextsGroup, kHelpPromptItem);
-  for (const ShellPrompt& shell : kShellPrompts) {
-    if (id >= shell.first && id <= shell.last) return ResourceText(shell.prompt);
-  }
+  ShellRowName row = kShellNewRow;
+  int index = 0;
+  if (ShellRowOfId(id, &row, &index)) return ShellRowPrompt(row);
   return QString();
 }
 
@@ -113,21 +91,12 @@ QAction* FindAction(const QWidget* menu, int id) {
 
 void CMainFrame::BuildMenus() {
   LoadBaseMenu(menuBar());
-  // The shell's own items of the base menu show whether anything binds them.
-  for (QAction* topLevel : menuBar()->actions()) {
-    for (QAction* item : topLevel->menu()->actions()) {
-      if (!item->isSeparator()) shellActions_.push_back(item);
-    }
-  }
+  InsertShellRowItems();
   SetMenuManagerFrame(menuBar(), FrameAccelerators(), RouteMenuCommand);
   menuManagerStarted_ = StartMenuManager();
   InstallCoreCommandHooks(this);
   SetHelpFolder(HelpFolderPath().toUtf8().constData());
   InsertHelpMenuItems();
-  auto anyChild = [this](CommandState* state) { state->enabled = !MdiArea()->subWindowList().isEmpty(); };
-  OnCommand(kIdWindowCascadeItem, [this] { CascadeChildren(MdiArea()); }, anyChild);
-  OnCommand(kIdWindowTileItem, [this] { MdiArea()->tileSubWindows(); }, anyChild);
-  for (int i = 0; i < kHelpItemCount; ++i) OnCommand(kHelpItemFirst + i, [this, i] { OnHelpMenuItem(i); });
   FreeMenuBindings();
   InstallMenus(nullptr, true);
   menuTimer_.setInterval(kMenuTimerInterval);
@@ -167,12 +136,52 @@ void CMainFrame::WatchMenus() {
     if (!topLevel) continue;
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
       OnInitMenu(menu);
-      if (FindAction(menu, kIdWindowCascadeItem) != nullptr) FillWindowList(menu, MdiArea());
+      if (FindAction(menu, ShellRowId(kShellCascadeRow)) != nullptr) FillWindowList(menu);
     });
     // After the items above are in place: the window list's items get their prompts too.
     ShowMenuPrompts(menu, MenuItemPrompt);
     QObject::connect(menu, &QMenu::aboutToHide, this, [this] { menuTimer_.stop(); });
   }
+}
+
+QAction* CMainFrame::ShellRowItem(ShellRowName row, int index) {
+  const std::int32_t id = ShellRowId(row, index);
+  QPointer<QAction>& kept = shellItems_[id];
+  if (kept == nullptr) {
+    auto* item = new QAction(this);
+    item->setData(id);
+    item->setCheckable(ShellRowCheckable(row));
+    QObject::connect(item, &QAction::triggered, this, [id] { RouteMenuCommand(id); });
+    kept = item;
+    ShowShellRowState(item);
+  }
+  return kept;
+}
+
+QAction* CMainFrame::ShellItemOfRow(ShellRowName row, int index) const {
+  const auto found = shellItems_.find(ShellRowId(row, index));
+  return found != shellItems_.end() ? found->second.data() : nullptr;
+}
+
+void CMainFrame::ShowShellRowState(QAction* item) {
+  ShellRowName row = kShellNewRow;
+  int index = 0;
+  if (!ShellRowOfId(item->data().toInt(), &row, &index)) return;
+  const ShellRowState state = StateOfShellRow(row, index);
+  item->setEnabled(state.bound && state.enabled);
+  if (item->isCheckable()) item->setChecked(state.checked);
+  if (!state.text.isEmpty()) item->setText(state.text);
+}
+
+void CMainFrame::InsertShellRowItems() {
+  const QList<QAction*> menus = menuBar()->actions();
+  QMenu* window = menus.value(kWindowMenuPosition) != nullptr ? menus[kWindowMenuPosition]->menu() : nullptr;
+  QMenu* help = menus.value(kHelpMenuPosition) != nullptr ? menus[kHelpMenuPosition]->menu() : nullptr;
+  if (window != nullptr) {
+    window->addAction(ShellRowItem(kShellCascadeRow));
+    window->addAction(ShellRowItem(kShellTileRow));
+  }
+  if (help != nullptr) help->addAction(ShellRowItem(kShellAboutRow));
 }
 
 void CMainFrame::InsertHelpMenuItems() {
@@ -182,27 +191,36 @@ void CMainFrame::InsertHelpMenuItems() {
     if (topLevel->menu() != nullptr && topLevel->text() == title) help = topLevel->menu();
   }
   if (help == nullptr) return;
-  for (int i = 0; i < kHelpItemCount; ++i) {
+  for (int i = 0; i < ShellRowIndexCount(kShellHelpPageRow); ++i) {
     const QString text = IndexedText(kHelpMenuGroup, 2 * i);
     if (text.isEmpty() || text == QLatin1String(" ")) break;
     QAction* before = help->actions().value(i);
-    auto* item = new QAction(help);
     if (text == QLatin1String("-")) {
-      item->setSeparator(true);
+      auto* separator = new QAction(help);
+      separator->setSeparator(true);
+      help->insertAction(before, separator);
     } else {
-      item->setText(text);
-      item->setData(kHelpItemFirst + i);
-      const int id = kHelpItemFirst + i;
-      QObject::connect(item, &QAction::triggered, this, [id] { RouteMenuCommand(id); });
+      help->insertAction(before, ShellRowItem(kShellHelpPageRow, i));
     }
-    help->insertAction(before, item);
   }
 }
 
-void CMainFrame::OnHelpMenuItem(int index) {
-  char link[256];
-  GetIndexedString256(kHelpMenuGroup, 2 * index + 1, link);
-  OpenHelpLink(link, false);
+void CMainFrame::FillWindowList(QMenu* menu) {
+  if (windowListSeparator_ == nullptr) {
+    windowListSeparator_ = new QAction(this);
+    windowListSeparator_->setSeparator(true);
+  }
+  menu->removeAction(windowListSeparator_);
+  for (int i = 0; i < ShellRowIndexCount(kShellWindowRow); ++i) {
+    if (QAction* item = ShellItemOfRow(kShellWindowRow, i)) menu->removeAction(item);
+  }
+  if (ListedWindow(MdiArea(), 0) == nullptr) return;
+  menu->addAction(windowListSeparator_);
+  for (int i = 0; i < ShellRowIndexCount(kShellWindowRow) && ListedWindow(MdiArea(), i) != nullptr; ++i) {
+    QAction* item = ShellRowItem(kShellWindowRow, i);
+    ShowShellRowState(item);
+    menu->addAction(item);
+  }
 }
 
 void CMainFrame::OnMenuCommand(int id) {
@@ -211,7 +229,9 @@ void CMainFrame::OnMenuCommand(int id) {
     DispatchCoreMenuCommand(binding);
     RunIdleStep(0);
   } else {
-    DispatchCommand(id);
+    ShellRowName row = kShellNewRow;
+    int index = 0;
+    if (ShellRowOfId(id, &row, &index)) (void)RunShellRow(row, index);  // a row with nothing to act on does nothing
   }
   UpdateCommandStates();
 }
@@ -250,11 +270,8 @@ QAction* CMainFrame::ActionOf(int id) const { return FindAction(menuBar(), id); 
 QAction* CMainFrame::CoreItemOfRow(int row) const { return CoreMenuItemOfRow(row); }
 
 void CMainFrame::UpdateCommandStates() {
-  for (QAction* action : shellActions_) {
-    CommandState state;
-    const bool bound = CommandStateOf(action->data().toInt(), &state);
-    action->setEnabled(bound && state.enabled);
-    if (action->isCheckable()) action->setChecked(state.checked);
+  for (const auto& [id, item] : shellItems_) {
+    if (item != nullptr) ShowShellRowState(item);
   }
 }
 
@@ -267,17 +284,13 @@ void CMainFrame::RebuildRecentFileMenu() {
   } else {
     file->removeAction(recentMenu_->menuAction());
   }
-  for (QAction* action : recentMenu_->actions()) {
-    shellActions_.erase(std::remove(shellActions_.begin(), shellActions_.end(), action), shellActions_.end());
-  }
+  // The items are the recent file row's, kept by the frame: clearing the menu only takes them out.
   recentMenu_->clear();
   const QStringList files = TheDocManager()->RecentFiles();
-  for (int i = 0; i < files.size(); ++i) {
-    const int id = kIdFileMruFirst + i;
-    QAction* item = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
-    item->setData(id);
-    QObject::connect(item, &QAction::triggered, this, [id] { RouteMenuCommand(id); });
-    shellActions_.push_back(item);
+  for (int i = 0; i < files.size() && i < ShellRowIndexCount(kShellRecentFileRow); ++i) {
+    QAction* item = ShellRowItem(kShellRecentFileRow, i);
+    ShowShellRowState(item);
+    recentMenu_->addAction(item);
   }
   recentMenu_->setEnabled(!files.isEmpty());
   // Above the last group of the File menu (Quit).
@@ -309,9 +322,8 @@ bool CMainFrame::TranslateKey(QKeyEvent* event) {
   command = MatchAccelerator(MergedAccelerators(), press);
   if (command == 0) return false;
   std::int32_t binding = 0;
-  CommandState state;
-  // Only a command something binds takes the key; the others go on to their window.
-  if (!MenuIdToBinding(command, &binding) && !CommandStateOf(command, &state)) return false;
+  // Only a command with something to act on takes the key; the others go on to their window.
+  if (!MenuIdToBinding(command, &binding) && !ShellRowBound(command)) return false;
   // Shift added to a command's key runs its Shift variant, the one the menu shows beside that
   // key (Shift+Ctrl+Z beside Undo All).
   RunKeyCommand(command, press.shift);

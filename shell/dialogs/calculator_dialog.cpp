@@ -131,6 +131,7 @@ CCalcDialog::CCalcDialog(int captionIndex, int helpTopic)
   auto* popupColumn = new QVBoxLayout;
   for (int i = 0; i < 4; ++i) {
     popups_[static_cast<std::size_t>(i)] = new PopupMenuButton(popupCaptions[i], kCalcValuesButton + i, this);
+    popups_[static_cast<std::size_t>(i)]->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
     popups_[static_cast<std::size_t>(i)]->setAutoDefault(false);
     popupColumn->addWidget(popups_[static_cast<std::size_t>(i)]);
   }
@@ -307,7 +308,7 @@ bool CCalcDialog::TypeCharacter(QChar character) {
   return pending;
 }
 
-void CCalcDialog::OnCommand(int command) {
+void CCalcDialog::OnPopupChoice(int command) {
   CurrentSketchScope scope(sketch_);
   const int button = command - kPopupButtonCommandBase;
   if (button < kCalcValuesButton || button > kCalcEquationButton) return;

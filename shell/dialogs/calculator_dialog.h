@@ -52,7 +52,8 @@ class CCalcDialog : public CFGTDialog {
   void SendSpecialKey(int code);
   // A character typed; true when it was taken.
   bool TypeCharacter(QChar character);
-  void OnCommand(int command) override;
+  // A popup button's command.
+  void OnPopupChoice(int command);
   void accept() override;
 
   MarkupSurface* Display() const { return display_; }

@@ -91,6 +91,7 @@ DocumentOptionsDialog::DocumentOptionsDialog(DocumentOptionsRecord* record, bool
   list_->setDefaultDropAction(Qt::MoveAction);
   SetControlId(list_, kDocumentOptionsList);
   add_ = new PopupMenuButton("&Add Page", kDocumentOptionsAddButton, this);
+  add_->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
   SetControlId(add_, kDocumentOptionsAddButton);
   remove_ = new QPushButton(this);
   SetControlId(remove_, kDocumentOptionsRemoveButton);
@@ -298,7 +299,7 @@ void DocumentOptionsDialog::CheckBoxClicked(bool checked) {
   UpdateControls();
 }
 
-void DocumentOptionsDialog::OnCommand(int command) {
+void DocumentOptionsDialog::OnPopupChoice(int command) {
   if (command != kAddCommand) return;
   CommitName();
   if (pages_) {

@@ -36,7 +36,8 @@ inline constexpr int kDocumentOptionsSelectButtons = 1200;
 class DocumentOptionsDialog : public CFGTDialog {
  public:
   DocumentOptionsDialog(DocumentOptionsRecord* record, bool pickThrough);
-  void OnCommand(int command) override;
+  // A popup button's command.
+  void OnPopupChoice(int command);
   // The list's rows in order, as shown.
   QStringList Rows() const;
   bool PagesMode() const { return pages_; }

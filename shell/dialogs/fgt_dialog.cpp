@@ -109,8 +109,6 @@ void CFGTDialog::EnableControl(int id, bool enable) {
 
 bool CFGTDialog::DoDataExchange(bool) { return true; }
 
-void CFGTDialog::OnCommand(int) {}
-
 void CFGTDialog::ShowHelp() { ShowHelpTopic(helpTopic_); }
 
 QDialogButtonBox* CFGTDialog::MakeOkCancelButtons(bool help) {

@@ -86,8 +86,6 @@ class CFGTDialog : public QDialog {
 
   // Help (the Help button or F1): the dialog's help topic, when it has one.
   virtual void ShowHelp();
-  // A command from one of the dialog's controls (a popup button's menu); the base has none.
-  virtual void OnCommand(int command);
   // OK and Cancel with the dialogs' ids, ending the dialog as OK and Cancel do; with help, also
   // Help, which shows the dialog's help topic.
   QDialogButtonBox* MakeOkCancelButtons(bool help = false);

@@ -80,7 +80,9 @@ IterateDialog::IterateDialog(IterateDialogRecord* record, DialogApply<IterateDia
   prompt_->setFrameShape(QFrame::Panel);
   SetControlId(prompt_, kIteratePromptText);
   structure_ = new PopupMenuButton("&Structure", kIterateStructureButton, this);
+  structure_->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
   display_ = new PopupMenuButton("&Display", kIterateDisplayButton, this);
+  display_->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* iterate = buttons->addButton("&Iterate", QDialogButtonBox::AcceptRole);
   QPushButton* cancel = buttons->addButton("&Cancel", QDialogButtonBox::RejectRole);
@@ -171,7 +173,7 @@ void IterateDialog::RunAction(int action) {
   (void)UpdateAndApply(true);  // nothing to refuse: the record is set already
 }
 
-void IterateDialog::OnCommand(int command) {
+void IterateDialog::OnPopupChoice(int command) {
   std::unique_ptr<QMenu> menu;
   QWidget* button = nullptr;
   if (command == kPopupButtonCommandBase + kIterateStructureButton) {

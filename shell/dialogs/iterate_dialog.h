@@ -30,7 +30,8 @@ class IterateDialog : public CFGTDialog, public PickingDialog {
   std::unique_ptr<QMenu> DisplayMenu() const;
   // A command of the menus: the action, then applied.
   void RunAction(int action);
-  void OnCommand(int command) override;
+  // A popup button's command.
+  void OnPopupChoice(int command);
   IterateDialogRecord* Record() const { return record_; }
   // A pick in the sketch fills a cell and moves the current one on.
   void RefreshAfterPick() override { (void)UpdateAndApply(false); }

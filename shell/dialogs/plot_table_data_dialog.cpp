@@ -36,7 +36,9 @@ PlotTableDataDialog::PlotTableDataDialog(PlotTableDataRecord* record)
   sample_ = new StyleSampleButton(kPlotTableSample, this);
   sample_->setMinimumSize(200, 32);
   columns_[0] = new PopupMenuButton("x", kPlotTableFirstColumn, this);
+  columns_[0]->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
   columns_[1] = new PopupMenuButton("y", kPlotTableSecondColumn, this);
+  columns_[1]->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
   rectangular_ = new QRadioButton("Rec&tangular", this);
   polar_ = new QRadioButton("&Polar", this);
   SetControlId(rectangular_, kPlotTableRectangular);
@@ -95,7 +97,7 @@ bool PlotTableDataDialog::DoDataExchange(bool save) {
   return true;
 }
 
-void PlotTableDataDialog::OnCommand(int command) {
+void PlotTableDataDialog::OnPopupChoice(int command) {
   const int button = command - kPopupButtonCommandBase;
   if (button != kPlotTableFirstColumn && button != kPlotTableSecondColumn) return;
   const bool first = button == kPlotTableFirstColumn;

@@ -22,7 +22,8 @@ class PlotTableDataDialog : public CFGTDialog {
  public:
   explicit PlotTableDataDialog(PlotTableDataRecord* record);
 
-  void OnCommand(int command) override;
+  // A popup button's command.
+  void OnPopupChoice(int command);
   const StyleSampleButton* Sample() const { return sample_; }
 
  protected:

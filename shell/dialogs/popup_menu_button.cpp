@@ -46,7 +46,7 @@ std::unique_ptr<QMenu> PopupMenuButton::BuildItemsMenu() const {
 }
 
 void PopupMenuButton::SendCommand(int command) {
-  if (auto* dialog = dynamic_cast<CFGTDialog*>(window())) dialog->OnCommand(command);
+  if (handler_) handler_(command);
 }
 
 void PopupMenuButton::Drop() {

@@ -78,6 +78,7 @@ class PropAnimationPage : public PropertiesPage {
     QLabel* directionCaption = Static("&Direction:", 1329);
     motion->addWidget(directionCaption, 0, 0);
     direction_ = new PopupMenuButton(QString(), 1330, this);
+    direction_->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
     directionCaption->setBuddy(direction_);
     motion->addWidget(direction_, 0, 1);
     motion->addWidget(Check("Once Only", 1133), 0, 2);
@@ -90,6 +91,7 @@ class PropAnimationPage : public PropertiesPage {
     SetControlId(speedCaption, 1321);
     speedRow->addWidget(speedCaption);
     speed_ = new PopupMenuButton(QString(), 1322, speedGroup);
+    speed_->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
     speedCaption->setBuddy(speed_);
     speed_->SetItems(DialogTexts(0), kSpeedCommand);
     speedRow->addWidget(speed_);
@@ -144,7 +146,7 @@ class PropAnimationPage : public PropertiesPage {
     return ok;
   }
 
-  void OnCommand(int command) override {
+  void OnPopupChoice(int command) {
     if (command >= kSpeedCommand && command < kSpeedCommand + 4) {
       Values()[kPageSpeedChoice].value.integer = command - kSpeedCommand;
       OnChange();

@@ -47,7 +47,9 @@ class PropObjectPage : public PropertiesPage {
     layout->addWidget(description);
     auto* relatives = new QHBoxLayout;
     parents_ = new PopupMenuButton("&Parents", 1015, this);
+    parents_->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
     children_ = new PopupMenuButton("&Children", 1016, this);
+    children_->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
     // Wide enough for the longer captions they take.
     for (PopupMenuButton* button : {parents_, children_}) {
       button->setMinimumWidth(button->fontMetrics().horizontalAdvance("No Children") + 36);
@@ -69,7 +71,7 @@ class PropObjectPage : public PropertiesPage {
     return PropertiesPage::ExchangeValues(save);
   }
 
-  void OnCommand(int command) override {
+  void OnPopupChoice(int command) {
     if (command == kPopupButtonCommandBase + 1015) ChooseRelative(parents_, kObjectPageParents);
     if (command == kPopupButtonCommandBase + 1016) ChooseRelative(children_, kObjectPageChildren);
   }

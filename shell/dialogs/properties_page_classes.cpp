@@ -47,8 +47,6 @@ QString PropertiesDialogText(int item) {
 PropertiesPage::PropertiesPage(int kind, DialogValue* values, CPropDlg* sheet)
     : FGTPropPage(values, PropertiesPageControlCount(kind), kind, PropertyControlId), sheet_(sheet) {}
 
-void PropertiesPage::OnCommand(int) {}
-
 ObjectRecord* PropertiesPage::Shown() const { return sheet_->ShownObject(); }
 
 void PropertiesPage::SaveAndApply() { (void)sheet_->UpdateAndApply(true); }  // a refused value is told by OK

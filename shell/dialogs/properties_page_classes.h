@@ -20,8 +20,6 @@ class SmartEdit;
 class PropertiesPage : public FGTPropPage {
  public:
   PropertiesPage(int kind, DialogValue* values, CPropDlg* sheet);
-  // A command from a popup button of the page.
-  virtual void OnCommand(int command);
 
  protected:
   // The object the sheet shows now.

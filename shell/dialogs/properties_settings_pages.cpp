@@ -137,7 +137,9 @@ class PropLinkButtonPage : public PropertiesPage {
     toPage_ = Radio("&Page:", 1203);
     toAddress_ = Radio("&URL", 1204);
     pageButton_ = new PopupMenuButton(QString(), 1213, this);
+    pageButton_->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
     targetButton_ = new PopupMenuButton(QString(), 1214, this);
+    targetButton_->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
     address_ = new QLineEdit(this);
     SetControlId(address_, 1153);
     grid->addWidget(toPage_, 0, 0);
@@ -176,7 +178,7 @@ class PropLinkButtonPage : public PropertiesPage {
     return ok;
   }
 
-  void OnCommand(int command) override {
+  void OnPopupChoice(int command) {
     if (command == kPopupButtonCommandBase + 1213) ChoosePage();
     if (command == kPopupButtonCommandBase + 1214) ChooseButton();
   }

@@ -193,10 +193,6 @@ void CPropDlg::SetSheetCaption() {
   setWindowTitle(caption);
 }
 
-void CPropDlg::OnCommand(int command) {
-  if (auto* page = dynamic_cast<PropertiesPage*>(Page(CurrentPageIndex()))) page->OnCommand(command);
-}
-
 void CPropDlg::accept() {
   KeepShownPage();
   CFGTPropSheet::accept();

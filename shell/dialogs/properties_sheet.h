@@ -24,7 +24,6 @@ class CPropDlg : public CFGTPropSheet {
   PropertiesSheetRecord* SheetRecord() const { return record_; }
   ObjectRecord* ShownObject() const;
 
-  void OnCommand(int command) override;
   void accept() override;
   void reject() override;
 

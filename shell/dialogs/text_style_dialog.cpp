@@ -77,7 +77,9 @@ TextStyleDialog::TextStyleDialog(TextStyle* style) : CFGTDialog(nullptr, false),
   swatch_->setMinimumWidth(48);
   swatch_->setToolTip("Other colour...");
   SetControlId(swatch_, kTextStyleColourSwatch);
-  colourArrow_ = new PopupMenuButton("&Colour", kTextStyleColourArrow, this);
+  auto* arrow = new PopupMenuButton("&Colour", kTextStyleColourArrow, this);
+  arrow->SetChoiceHandler([this](int command) { OnPopupChoice(command); });
+  colourArrow_ = arrow;
   colourRow->addWidget(swatch_);
   colourRow->addWidget(colourArrow_);
   colourRow->addStretch();
@@ -208,7 +210,7 @@ void TextStyleDialog::CycleStyleBox(QCheckBox* box, int field) {
   RefreshSample();
 }
 
-void TextStyleDialog::OnCommand(int command) {
+void TextStyleDialog::OnPopupChoice(int command) {
   if (command == kPopupButtonCommandBase + kTextStyleColourArrow) DropColourMenu();
 }
 

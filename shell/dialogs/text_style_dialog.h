@@ -26,7 +26,8 @@ class TextStyleDialog : public CFGTDialog {
  public:
   explicit TextStyleDialog(TextStyle* style);
   // The colour arrow's menu: one of the colour menu's swatches becomes the style's colour.
-  void OnCommand(int command) override;
+  // A popup button's command.
+  void OnPopupChoice(int command);
 
  protected:
   bool DoDataExchange(bool save) override;

@@ -1,8 +1,5 @@
 #include "shell/document/document_commands.h"
 
-#include <QAction>
-#include <QMenu>
-
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/services/alerts.h"
@@ -18,133 +15,48 @@
 
 namespace {
 
-// Ids of the style commands.
-constexpr int kIdPlain = 32881;
-constexpr int kIdBold = 32882;
-constexpr int kIdUnderline = 32883;
-constexpr int kIdItalic = 32884;
-constexpr int kIdFirstSize = 32886;
-constexpr int kIdLastSize = 32891;
-constexpr std::int16_t kSizes[] = {9, 10, 12, 14, 18, 24};
-static_assert(std::size(kSizes) == kIdLastSize - kIdFirstSize + 1);
-
-std::int16_t Toggled(std::int16_t value) { return value == kStyleOn ? kStyleOff : kStyleOn; }
-
-// The change a style command makes to the current style, and its size step.
-bool StyleChange(int id, const TextStyle& current, TextStyle* change, std::int32_t* step) {
-  TextStyleInit(change, 0);
-  *step = 0;
-  switch (id) {
-    case kIdPlain:
-      change->fields[kStyleBold] = change->fields[kStyleItalic] = change->fields[kStyleUnderline] = kStyleOff;
-      return true;
-    case kIdBold:
-      change->fields[kStyleBold] = Toggled(current.fields[kStyleBold]);
-      return true;
-    case kIdUnderline:
-      change->fields[kStyleUnderline] = Toggled(current.fields[kStyleUnderline]);
-      return true;
-    case kIdItalic:
-      change->fields[kStyleItalic] = Toggled(current.fields[kStyleItalic]);
-      return true;
-    case kIdLargerText:
-      *step = 1;
-      return true;
-    case kIdSmallerText:
-      *step = -1;
-      return true;
-    default:
-      if (id >= kIdFirstSize && id <= kIdLastSize) {
-        change->fields[kStyleSize] = kSizes[id - kIdFirstSize];
-        return true;
-      }
-      return false;
-  }
+void Restyled() {
+  CurrentSketchScope front(FrontSketch);
+  UpdateSketchViews(true);
 }
 
-void ApplyStyleCommand(CScribbleDoc* document, int id) {
+}  // namespace
+
+bool CanStyleText(CScribbleDoc* document) {
+  CurrentSketchScope scope(document->GetSketch());
+  TextStyle current{};
+  return CurrentTextStyle(&current);
+}
+
+void StepTextSize(CScribbleDoc* document, std::int32_t step) {
   FlushCommandStates();
   CurrentSketchScope scope(document->GetSketch());
   TextStyle current{};
   if (!CurrentTextStyle(&current)) return;
   TextStyle change{};
-  std::int32_t step = 0;
-  if (!StyleChange(id, current, &change, &step)) return;
+  TextStyleInit(&change, 0);
   if (ApplyTextStyleAsStep(&change, step, GetMenuShiftVariant()) != kResultSuccess) SystemBeep();
-  CurrentSketchScope front(FrontSketch);
-  UpdateSketchViews(true);
+  Restyled();
 }
 
-void UpdateStyleCommand(CScribbleDoc* document, int id, CommandState* state) {
-  CurrentSketchScope scope(document->GetSketch());
-  TextStyle current{};
-  state->enabled = CurrentTextStyle(&current);
-  state->checked = false;
-  if (!state->enabled) return;
-  switch (id) {
-    case kIdPlain:
-      state->checked = current.fields[kStyleBold] == kStyleOff && current.fields[kStyleItalic] == kStyleOff &&
-                       current.fields[kStyleUnderline] == kStyleOff;
-      break;
-    case kIdBold:
-      state->checked = current.fields[kStyleBold] == kStyleOn;
-      break;
-    case kIdUnderline:
-      state->checked = current.fields[kStyleUnderline] == kStyleOn;
-      break;
-    case kIdItalic:
-      state->checked = current.fields[kStyleItalic] == kStyleOn;
-      break;
-    default:
-      if (id >= kIdFirstSize && id <= kIdLastSize) state->checked = current.fields[kStyleSize] == kSizes[id - kIdFirstSize];
-      break;
-  }
-}
-
-void ApplyFont(CScribbleDoc* document, int id) {
+void ApplyFontItem(CScribbleDoc* document, int index) {
   CurrentSketchScope scope(document->GetSketch());
   TextStyle change{};
   TextStyleInit(&change, 0);
-  change.fields[kStyleFont] = FontNumberOfItem(id);
+  change.fields[kStyleFont] = FontNumberOfItem(kIdFirstFontItem + index);
   if (ApplyTextStyleAsStep(&change, 0, GetMenuShiftVariant()) != kResultSuccess) SystemBeep();
-  CurrentSketchScope front(FrontSketch);
-  UpdateSketchViews(true);
+  Restyled();
 }
 
-void ApplySwatch(CScribbleDoc* document, int id) {
+void ApplyColourSwatch(CScribbleDoc* document, int index) {
   CurrentSketchScope scope(document->GetSketch());
-  ApplyTextColor(ActiveMenuColors()[id - kIdFirstColorSwatch], GetMenuShiftVariant());
-  CurrentSketchScope front(FrontSketch);
-  UpdateSketchViews(true);
+  ApplyTextColor(ActiveMenuColors()[index], GetMenuShiftVariant());
+  Restyled();
 }
 
-// Arc Sector and Arc Segment choose the interior, then run the arc interior command their popup
-// stands for.
-void RunArcInteriorCommand(bool segments) {
+void RunArcInteriorItem(bool segments) {
   const std::int32_t binding = ArcInteriorBinding();
   if (binding < 0) return;
   SetArcInteriorSegments(segments);
   DispatchCoreMenuCommand(binding);
-}
-
-}  // namespace
-
-void BindDocumentCommands(CScribbleDoc* document) {
-  document->OnCommand(kIdArcSector, [] { RunArcInteriorCommand(false); });
-  document->OnCommand(kIdArcSegment, [] { RunArcInteriorCommand(true); });
-  for (int id : {kIdPlain, kIdBold, kIdUnderline, kIdItalic, kIdLargerText, kIdSmallerText}) {
-    document->OnCommand(id, [document, id] { ApplyStyleCommand(document, id); },
-                        [document, id](CommandState* state) { UpdateStyleCommand(document, id, state); });
-  }
-  for (int id = kIdFirstSize; id <= kIdLastSize; ++id) {
-    document->OnCommand(id, [document, id] { ApplyStyleCommand(document, id); },
-                        [document, id](CommandState* state) { UpdateStyleCommand(document, id, state); });
-  }
-  for (int id = kIdFirstFontItem; id <= kIdLastFontItem; ++id) {
-    document->OnCommand(id, [document, id] { ApplyFont(document, id); });
-  }
-  for (int i = 0; i < kColorMenuColorCount; ++i) {
-    const int id = kIdFirstColorSwatch + i;
-    document->OnCommand(id, [document, id] { ApplySwatch(document, id); });
-  }
 }

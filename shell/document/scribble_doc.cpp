@@ -24,8 +24,6 @@
 #include "shell/document/document_view.h"
 #include "shell/document/picture_saving.h"
 #include "shell/document/file_problems.h"
-#include "shell/document/document_commands.h"
-#include "shell/framework/command_ids.h"
 #include "shell/framework/frames.h"
 
 namespace {
@@ -63,7 +61,7 @@ constexpr ResultCode kEarlierScript = 38;
 
 }  // namespace
 
-CScribbleDoc::CScribbleDoc() { BindCommands(); }
+CScribbleDoc::CScribbleDoc() = default;
 
 CScribbleDoc::~CScribbleDoc() {
   if (record_ != nullptr) {
@@ -297,30 +295,20 @@ void CScribbleDoc::RunUndo(bool redo) {
   UpdateFrameTitles();
 }
 
-void CScribbleDoc::BindCommands() {
-  OnCommand(kIdFileSave, [this] { DoFileSave(); });
-  OnCommand(kIdFileSaveAs, [this] { DoSave(PathName(), false); });
-  OnCommand(kIdFileSaveAsWebPage, [this] {
-    // The save dialog starts at the web page kind; cancelled, the document keeps its own kind.
-    const SaveKind own = kind_;
-    kind_ = SaveKind::kWebPage;
-    if (!DoSave(PathName(), false) || kind_ == SaveKind::kWebPage) kind_ = own;
-  });
-  OnCommand(kIdFileClose, [this] {
-    if (!Frames().empty()) Frames().front()->close();
-  });
-  auto undoState = [this](bool redo) {
-    return [this, redo](CommandState* state) {
-      SketchRecord* sketch = GetSketch();
-      if (sketch != nullptr && sketch->editor != nullptr) {
-        // An open caption editor undoes its own typing.
-        state->enabled = EditorCanUndo(sketch->editor, redo);
-        return;
-      }
-      state->enabled = sketch != nullptr && (redo ? sketch->redoHead != nullptr : sketch->undoHead != nullptr);
-    };
-  };
-  OnCommand(kIdEditUndo, [this] { RunUndo(false); }, undoState(false));
-  OnCommand(kIdEditRedo, [this] { RunUndo(true); }, undoState(true));
-  BindDocumentCommands(this);
+bool CScribbleDoc::CanUndo(bool redo) const {
+  SketchRecord* sketch = GetSketch();
+  // An open caption editor undoes its own typing.
+  if (sketch != nullptr && sketch->editor != nullptr) return EditorCanUndo(sketch->editor, redo);
+  return sketch != nullptr && (redo ? sketch->redoHead != nullptr : sketch->undoHead != nullptr);
+}
+
+void CScribbleDoc::SaveAsWebPage() {
+  // The save dialog starts at the web page kind; cancelled, the document keeps its own kind.
+  const SaveKind own = kind_;
+  kind_ = SaveKind::kWebPage;
+  if (!DoSave(PathName(), false) || kind_ == SaveKind::kWebPage) kind_ = own;
+}
+
+void CScribbleDoc::CloseFromMenu() {
+  if (!Frames().empty()) Frames().front()->close();
 }

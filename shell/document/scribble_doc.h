@@ -62,6 +62,13 @@ class CScribbleDoc : public Document {
   // The titles of the frames follow the document's title and modified state.
   void UpdateFrameTitles();
 
+  // The commands the shell's rows run on the document: undo and redo of the page (or of the open
+  // caption editor's typing), Save As with the web page kind chosen, and closing its window.
+  bool CanUndo(bool redo) const;
+  void RunUndo(bool redo);
+  void SaveAsWebPage();
+  void CloseFromMenu();
+
  protected:
   bool CanSaveToOwnPath() const override;
   bool TakesSavedPath() const override { return !exported_; }
@@ -73,14 +80,12 @@ class CScribbleDoc : public Document {
   bool OpenDocument(const QString& path);
   bool SaveDocument(const QString& path);
   bool Guarded(bool saving, const QString& path, bool (CScribbleDoc::*work)(const QString&));
-  void BindCommands();
   // The kind the document's own file is saved in, which an export leaves as it was.
   SaveKind OwnKind() const;
   // Writes the active page as a web page and offers to show it; false when nothing was written.
   bool ExportWebPage(const QString& path);
   // Writes the page's picture in the kind's form; false when nothing was written.
   bool SavePicture(const char* local, const QString& path, SaveKind kind);
-  void RunUndo(bool redo);
 
   ShellDocument shell_{this};
   DocumentRecord* record_ = nullptr;

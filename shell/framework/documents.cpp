@@ -44,11 +44,6 @@ void Document::RemoveFrame(MdiChildFrame* frame) {
   frames_.erase(std::remove(frames_.begin(), frames_.end(), frame), frames_.end());
 }
 
-CommandTarget* Document::NextCommandTarget() {
-  if (!frames_.empty()) return frames_.front();
-  return TheMainFrame();
-}
-
 void Document::OnCloseDocument() {
   std::vector<MdiChildFrame*> frames = frames_;
   frames_.clear();

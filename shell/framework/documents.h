@@ -9,18 +9,16 @@
 #include <functional>
 #include <vector>
 
-#include "shell/framework/command_routing.h"
-
 class DocTemplate;
 class MdiChildFrame;
 
 // The answers of the framework's three-button question.
 enum class SaveAnswer { kYes, kNo, kCancel };
 
-class Document : public CommandTarget {
+class Document {
  public:
   Document() = default;
-  ~Document() override = default;
+  virtual ~Document() = default;
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
@@ -51,7 +49,6 @@ class Document : public CommandTarget {
   void RemoveFrame(MdiChildFrame* frame);
 
  protected:
-  CommandTarget* NextCommandTarget() override;
   // Whether the document may be written back to its own path (Save rather than Save As).
   virtual bool CanSaveToOwnPath() const { return !path_.isEmpty(); }
   // Whether the file just saved becomes the document's own (an export leaves the path alone).

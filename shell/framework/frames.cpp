@@ -40,8 +40,6 @@ void MdiChildFrame::closeEvent(QCloseEvent* event) {
   }
 }
 
-CommandTarget* MdiChildFrame::NextCommandTarget() { return MainFrame; }
-
 MdiMainFrame::MdiMainFrame() : mdi_(new QMdiArea(this)) {
   setCentralWidget(mdi_);
   statusBar();
@@ -59,24 +57,6 @@ MdiChildFrame* MdiMainFrame::ActiveChild() const {
 }
 
 void MdiMainFrame::AddChild(MdiChildFrame* child) { mdi_->addSubWindow(child); }
-
-bool MdiMainFrame::DispatchCommand(int id) {
-  MdiChildFrame* child = ActiveChild();
-  if (child != nullptr && child->ActiveViewTarget() != nullptr) return child->ActiveViewTarget()->RouteCommand(id);
-  if (child != nullptr && child->GetDocument() != nullptr) return child->GetDocument()->RouteCommand(id);
-  if (child != nullptr) return child->RouteCommand(id);
-  return RouteCommand(id);
-}
-
-bool MdiMainFrame::CommandStateOf(int id, CommandState* state) {
-  MdiChildFrame* child = ActiveChild();
-  if (child != nullptr && child->ActiveViewTarget() != nullptr) {
-    return child->ActiveViewTarget()->RouteCommandState(id, state);
-  }
-  if (child != nullptr && child->GetDocument() != nullptr) return child->GetDocument()->RouteCommandState(id, state);
-  if (child != nullptr) return child->RouteCommandState(id, state);
-  return RouteCommandState(id, state);
-}
 
 void MdiMainFrame::SetStatusText(const QString& text) {
   statusBar()->showMessage(text);

@@ -26,7 +26,6 @@
 #include "platform/services/idle_step.h"
 #include "platform/winapi/window_surface_image.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
 #include "shell/framework/frames.h"
 #include "shell/view/view_cursors.h"
 #include "shell/view/view_keys.h"
@@ -74,11 +73,6 @@ CFGTView::CFGTView(CScribbleDoc* document, QWidget* parent) : QWidget(parent), d
   surface_ = winapi::CreateWindowSurface(std::max(1, width()), std::max(1, height()), surfaceScale_);
   if (surface_ != nullptr) port_ = NewDrawingPort(surface_);
   UpdateZoomFactor();
-  OnCommand(
-      kIdFilePrint, [this] { OnFilePrint(); }, [this](CommandState* state) { state->enabled = GetSketch() != nullptr; });
-  OnCommand(
-      kIdFilePrintPreview, [this] { ShowPrintPreview(this); },
-      [this](CommandState* state) { state->enabled = GetSketch() != nullptr; });
   if (document_ != nullptr) {
     document_->AddView(this);
     if (port_ != nullptr && GetSketch() != nullptr) RegisterSketchPort(GetSketch(), port_);
@@ -89,11 +83,6 @@ CFGTView::~CFGTView() {
   if (document_ != nullptr) document_->RemoveView(this);
   if (port_ != nullptr) DeleteDrawingPort(port_);
   if (surface_ != nullptr) winapi::DestroyWindowSurface(surface_);
-}
-
-CommandTarget* CFGTView::NextCommandTarget() {
-  if (document_ != nullptr) return document_;
-  return TheMainFrame();
 }
 
 SketchRecord* CFGTView::GetSketch() const { return document_ != nullptr ? document_->GetSketch() : nullptr; }

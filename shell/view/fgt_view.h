@@ -12,7 +12,6 @@
 #include "core/model/sketch/print_layout.h"
 #include "platform/winapi/gdi.h"
 #include "shell/document/document_view.h"
-#include "shell/framework/command_routing.h"
 #include "shell/framework/printing.h"
 #include "shell/view/view_geometry.h"
 
@@ -21,7 +20,7 @@ class QPagedPaintDevice;
 struct DrawingPort;
 struct SketchRecord;
 
-class CFGTView : public QWidget, public DocumentView, public CommandTarget, public PrintingView {
+class CFGTView : public QWidget, public DocumentView, public PrintingView {
  public:
   explicit CFGTView(CScribbleDoc* document, QWidget* parent = nullptr);
   ~CFGTView() override;
@@ -101,7 +100,6 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   void SetPrintMapping();
 
  protected:
-  CommandTarget* NextCommandTarget() override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;

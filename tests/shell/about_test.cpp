@@ -1,3 +1,4 @@
+#include "shell/app/shell_rows.h"
 #include "shell/app/splash_window.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST(SplashAndAbout, AboutShowsTheNameAndBuildAndScrollsThroughFourPages) {
   ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
   if (SplashWnd* splash = SplashWnd::Current()) splash->CloseSplash();
   PumpEvents(10);
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdAboutItem));
+  ASSERT_TRUE(RunShellRow(kShellAboutRow));
   SplashWnd* about = SplashWnd::Current();
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->WindowMode(), SplashWnd::kAbout);
@@ -89,7 +90,7 @@ TEST(SplashAndAbout, AboutShowsTheNameAndBuildAndScrollsThroughFourPages) {
   }
   EXPECT_EQ(seen.size(), 4u);
   // A second About while one is up does not open another.
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdAboutItem));
+  ASSERT_TRUE(RunShellRow(kShellAboutRow));
   EXPECT_EQ(SplashWnd::Current(), about);
   // It starts scrolling on its own after six seconds.
   EXPECT_FALSE(about->Scrolling());

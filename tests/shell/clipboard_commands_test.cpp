@@ -29,7 +29,7 @@
 #include "core/text/objects/caption_editing.h"
 #include "core/tools/constructions/clipboard_commands.h"
 #include "core/tools/undo/undo_command.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/app/main_frame.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/shell_fixture.h"
@@ -49,7 +49,7 @@ struct Program {
   }
   void NewDocument() {
     SketchRecord* before = FrontSketch;
-    program.app.MainFrame()->DispatchCommand(kIdFileNew);
+    RunShellRow(kShellNewRow);
     PumpUntil([&] { return FrontSketch != before; });
   }
 };
@@ -246,7 +246,7 @@ TEST(ClipboardCommands, ClosingADocumentWhileItsCaptionIsBeingEditedEndsTheEditi
     ASSERT_NE(page->editor, nullptr);
     ASSERT_NE(OpenCaptionEditor(), nullptr);
     t.program.saveAnswers.push_back(SaveAnswer::kNo);
-    ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileClose));
+    ASSERT_TRUE(RunShellRow(kShellCloseRow));
     PumpEvents(50);
     EXPECT_EQ(OpenCaptionEditor(), nullptr);
     EXPECT_EQ(CaptionBeingEdited(), nullptr);

@@ -34,6 +34,7 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
+#include "shell/app/shell_rows.h"
 #include "platform/services/links.h"
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/calculator_dialog.h"
@@ -373,7 +374,7 @@ bool RecordHelpPage(const char* url) {
 
 TEST(CoreMenusInTheProgram, WithoutTheHelpFolderHelpAsksWhereItIsAndSaysSoWhenNotShown) {
   MenuProgram t;
-  QAction* help = t.frame->ActionOf(0xB000);
+  QAction* help = t.frame->ActionOf(ShellRowId(kShellHelpPageRow));
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->text().toStdString(), "Figurette &Help");
   QString title;
@@ -413,12 +414,12 @@ TEST(CoreMenusInTheProgram, AHelpFolderLocatedOnceServesEveryLaterHelpItem) {
       name->setText(located);
       QMetaObject::invokeMethod(folders, "accept");
     });
-    t.frame->ActionOf(0xB000)->trigger();
+    t.frame->ActionOf(ShellRowId(kShellHelpPageRow))->trigger();
     EXPECT_TRUE(choose.done);
   }
   EXPECT_TRUE(t.program.alerts.Alerts().empty());
   ModalDialogWork notAsked([](QWidget* dialog) { dialog->close(); }, WindowExpected::kMayStayAway);
-  t.frame->ActionOf(0xB000 + 2)->trigger();  // "&Menus", after the separator
+  t.frame->ActionOf(ShellRowId(kShellHelpPageRow, 2))->trigger();  // "&Menus", after the separator
   PumpEvents(50);
   EXPECT_FALSE(notAsked.done) << "the located folder is kept";
   ASSERT_EQ(opened.size(), 2u);

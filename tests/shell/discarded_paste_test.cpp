@@ -18,7 +18,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/command_rows.h"
 #include "shell/app/main_frame.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/program_constructions.h"
@@ -117,7 +117,7 @@ TEST(HideAfterAnUndonePaste, ThePasteIsFreedAfterTheHideAndClosingFreesWhatWaits
   ASSERT_GE(PasteUndoThenHide(), 0);
   EXPECT_EQ(ObjectsFreed, 0);
   program.saveAnswers.push_back(SaveAnswer::kNo);
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileClose));
+  ASSERT_TRUE(RunShellRow(kShellCloseRow));
   ASSERT_TRUE(PumpUntil([] { return FrontSketch == nullptr; }));
   EXPECT_EQ(ObjectsFreed, 2 * objects);  // the pasted copy, then the document's own
 }

@@ -19,7 +19,7 @@
 #include "shell/app/main_frame.h"
 #include "shell/bars/fgt_splitter.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
@@ -65,7 +65,7 @@ struct Program {
     return ActiveFrame(program);
   }
   void NewDocument() {
-    program.app.MainFrame()->DispatchCommand(kIdFileNew);
+    RunShellRow(kShellNewRow);
     PumpEvents(30);
   }
 };
@@ -90,7 +90,7 @@ TEST(DocumentWindows, EachNewWindowOpensBelowAndRightOfTheLastAndInsideTheMainWi
 TEST(DocumentWindows, CascadeKeepsTheWindowsUsableAndInsideTheMainWindow) {
   Program t;
   for (int i = 0; i < 2; ++i) t.NewDocument();
-  t.program.app.MainFrame()->DispatchCommand(kIdWindowCascadeItem);
+  RunShellRow(kShellCascadeRow);
   PumpEvents(30);
   const QList<QMdiSubWindow*> windows = Area(t.program)->subWindowList(QMdiArea::CreationOrder);
   ASSERT_EQ(windows.size(), 3);
@@ -114,9 +114,9 @@ TEST(DocumentWindows, CascadeAfterTileStacksWindowsOfOneSizeWithEveryTitleBarSho
   const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
   ASSERT_EQ(windows.size(), 4);
   area->setActiveSubWindow(windows[1]);
-  t.program.app.MainFrame()->DispatchCommand(kIdWindowTileItem);
+  RunShellRow(kShellTileRow);
   PumpEvents(30);
-  t.program.app.MainFrame()->DispatchCommand(kIdWindowCascadeItem);
+  RunShellRow(kShellCascadeRow);
   PumpEvents(30);
   const QList<QMdiSubWindow*> stacked = area->subWindowList(QMdiArea::StackingOrder);  // the front one last
   ASSERT_EQ(stacked.size(), 4);
@@ -137,7 +137,7 @@ TEST(DocumentWindows, CascadeAfterTileStacksWindowsOfOneSizeWithEveryTitleBarSho
 TEST(DocumentWindows, TheWindowMenuListsTheOpenWindowsAndActivatesTheOneChosen) {
   Program t;
   t.NewDocument();
-  QAction* cascade = t.program.app.MainFrame()->ActionOf(kIdWindowCascadeItem);
+  QAction* cascade = t.program.app.MainFrame()->ActionOf(ShellRowId(kShellCascadeRow));
   ASSERT_NE(cascade, nullptr);
   QMenu* menu = nullptr;
   for (QObject* owner : cascade->associatedObjects()) {
@@ -232,7 +232,7 @@ TEST(DocumentWindows, ADocumentOpensScrolledWhereItWasSaved) {
   const int v = view->VerticalBar().position;
   const std::string again = t.program.folder.PathOf("again.fgt");
   t.program.saveNames.push_back(QString::fromStdString(again));
-  t.program.app.MainFrame()->DispatchCommand(kIdFileSaveAs);
+  RunShellRow(kShellSaveAsRow);
   ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(again)));
   frame->close();
   PumpEvents(30);

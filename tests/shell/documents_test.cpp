@@ -39,7 +39,7 @@
 #include "shell/app/main_frame.h"
 #include "shell/document/fgt_doc_manager.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "tests/shell/sample_files.h"
 #include "tests/shell/view_under_test.h"
 #include "tests/shell/shell_fixture.h"
@@ -187,7 +187,7 @@ TEST(OpeningDocuments, AFileReadWithANoticeOpensAsAModifiedCopyUnderANewName) {
   EXPECT_EQ(WindowCount(program), 2);
   // Saving asks for a name: the damaged original is never written over.
   program.saveNames.push_back(QString());
-  program.app.MainFrame()->DispatchCommand(kIdFileSave);
+  RunShellRow(kShellSaveRow);
   EXPECT_EQ(ReadBytes(path), cut);
 }
 
@@ -204,7 +204,7 @@ TEST(OpeningDocuments, ANativeSaveThenReopenGivesTheSameDocument) {
 
   const QString copy = QString::fromStdString(program.folder.PathOf("copy.fgt"));
   program.saveNames.push_back(copy);
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileSaveAs));
+  ASSERT_TRUE(RunShellRow(kShellSaveAsRow));
   EXPECT_EQ(QFileInfo(document->PathName()), QFileInfo(copy));
   EXPECT_EQ(document->Title(), QStringLiteral("copy.fgt"));
   const std::vector<std::uint8_t> saved = ReadBytes(copy.toStdString());
@@ -253,7 +253,7 @@ TEST(OpeningDocuments, SavedTextsButtonsAndCalculationsAreFramedAndOpenAgain) {
 
   const QString path = QString::fromStdString(program.folder.PathOf("texts.fgt"));
   program.saveNames.push_back(path);
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileSaveAs));
+  ASSERT_TRUE(RunShellRow(kShellSaveAsRow));
   const std::vector<std::uint8_t> saved = ReadBytes(path.toStdString());
   const FramedReading framed = ReadByClassFraming(saved);
   EXPECT_EQ(framed.fault, "");
@@ -280,7 +280,7 @@ TEST(OpeningDocuments, AHandheldSaveWritesTheHandheldFormAndTellsItsNotice) {
   CScribbleDoc* document = OpenScribbleDocs().front();
   const QString path = QString::fromStdString(program.folder.PathOf("small.fg4"));
   program.saveNames.push_back(path);
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileSave));
+  ASSERT_TRUE(RunShellRow(kShellSaveRow));
   EXPECT_EQ(document->Kind(), SaveKind::kHandheld);
   ASSERT_EQ(program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(program.alerts.Alerts()[0].code, 8);
@@ -524,7 +524,7 @@ TEST(FileProblems, EachCauseIsToldWithTheFilesNameAndAnOkButton) {
     const int windows = WindowCount(program);
     if (test.save) {
       program.saveNames.push_back(QString::fromStdString(path));
-      program.app.MainFrame()->DispatchCommand(kIdFileSaveAs);
+      RunShellRow(kShellSaveAsRow);
       EXPECT_FALSE(QFileInfo(QString::fromStdString(path)).isFile());
     } else {
       EXPECT_EQ(program.app.OpenDocumentFile(QString::fromStdString(path)), nullptr);
@@ -566,7 +566,7 @@ TEST(ClosingDocuments, AModifiedDocumentAsksToSaveWhenItsWindowCloses) {
     const std::string target = program.folder.PathOf("closing.fgt");
     for (SaveAnswer answer : test.answers) program.saveAnswers.push_back(answer);
     if (test.giveName) program.saveNames.push_back(QString::fromStdString(target));
-    ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileClose));
+    ASSERT_TRUE(RunShellRow(kShellCloseRow));
     PumpEvents(20);
     EXPECT_EQ(program.saveQuestions.size(), 1u);
     EXPECT_EQ(WindowCount(program), test.windowStays ? 1 : 0);
@@ -577,7 +577,7 @@ TEST(ClosingDocuments, AModifiedDocumentAsksToSaveWhenItsWindowCloses) {
 TEST(ClosingDocuments, AnUnmodifiedDocumentClosesWithoutAsking) {
   RunningProgram program;
   ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileClose));
+  ASSERT_TRUE(RunShellRow(kShellCloseRow));
   PumpEvents(20);
   EXPECT_TRUE(program.saveQuestions.empty());
   EXPECT_EQ(WindowCount(program), 0);

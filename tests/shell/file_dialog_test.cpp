@@ -20,7 +20,7 @@
 #include "shell/app/main_frame.h"
 #include "shell/document/fgt_doc_manager.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/framework/documents.h"
 #include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/sample_files.h"
@@ -107,7 +107,7 @@ TEST(FileDialog, OpenTakesSeveralFilesAtOnce) {
   WriteDocument(b);
   t.Manager()->SetInitialDialogFolder(QString::fromStdString(t.program.folder.Path().string()));
   FileDialogWork work([](QFileDialog* dialog) { TypeAndAccept(dialog, QStringLiteral("\"a.fgt\" \"b.fgt\"")); });
-  ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileOpen));
+  ASSERT_TRUE(RunShellRow(kShellOpenRow));
   PumpUntil([&] { return t.IsOpen(a) && t.IsOpen(b); });
   EXPECT_TRUE(work.shown);
   EXPECT_TRUE(t.IsOpen(a));
@@ -136,7 +136,7 @@ TEST(FileDialog, ANameTypedWithoutItsExtensionIsCompletedFromTheFilter) {
     WriteDocument(circle);
     t.Manager()->SetInitialDialogFolder(QString::fromStdString(t.program.folder.Path().string()));
     FileDialogWork work([&](QFileDialog* dialog) { TypeAndAccept(dialog, QString::fromLatin1(test.typed)); });
-    ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileOpen));
+    ASSERT_TRUE(RunShellRow(kShellOpenRow));
     PumpUntil([&] { return t.IsOpen(circle) || work.messages > 0; });
     PumpEvents(50);
     EXPECT_EQ(t.IsOpen(circle), test.opens);
@@ -153,7 +153,7 @@ TEST(FileDialog, TheWebPageExportKeepsAFolderOfItsOwn) {
   t.Manager()->SetInitialDialogFolder(documents);
   {
     FileDialogWork first([&](QFileDialog* dialog) { TypeAndAccept(dialog, pages + QStringLiteral("/sketch.htm")); });
-    ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileSaveAsWebPage));
+    ASSERT_TRUE(RunShellRow(kShellSaveAsWebPageRow));
     PumpUntil([&] { return QFileInfo::exists(pages + QStringLiteral("/sketch.htm")); });
     ASSERT_TRUE(first.shown);
     EXPECT_EQ(QDir(first.folder).absolutePath(), QDir(QCoreApplication::applicationDirPath()).absolutePath())
@@ -164,13 +164,13 @@ TEST(FileDialog, TheWebPageExportKeepsAFolderOfItsOwn) {
       << "the documents' folder stays";
   {
     FileDialogWork second([](QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
-    ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileSaveAsWebPage));
+    ASSERT_TRUE(RunShellRow(kShellSaveAsWebPageRow));
     ASSERT_TRUE(second.shown);
     EXPECT_EQ(QDir(second.folder).absolutePath(), QDir(pages).absolutePath()) << "the next page starts where the last one went";
   }
   {
     FileDialogWork open([](QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
-    ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileOpen));
+    ASSERT_TRUE(RunShellRow(kShellOpenRow));
     ASSERT_TRUE(open.shown);
     EXPECT_EQ(QDir(open.folder).absolutePath(), QDir(documents).absolutePath());
   }
@@ -195,7 +195,7 @@ TEST(FileDialog, TheHelpFoldersBrowserLeavesTheOpenDialogWhereItStarts) {
   };
   {
     FileDialogWork locate([](QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
-    choose(frame->ActionOf(0xB000));  // Help: the help folder is not installed
+    choose(frame->ActionOf(ShellRowId(kShellHelpPageRow)));  // Help: the help folder is not installed
     ASSERT_TRUE(PumpUntil([&] { return locate.shown && QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(QDir(locate.folder).absolutePath(), QDir(QCoreApplication::applicationDirPath()).absolutePath());
   }
@@ -238,7 +238,7 @@ TEST(RecentFiles, FilesSavedSinceTheStartAreOfferedWhenTheFileMenuOpens) {
 
   const QString saved = QString::fromStdString(program.folder.PathOf("kept.fgt"));
   program.saveNames.push_back(saved);
-  ASSERT_TRUE(frame->DispatchCommand(kIdFileSaveAs));
+  ASSERT_TRUE(RunShellRow(kShellSaveAsRow));
   ASSERT_TRUE(QFileInfo::exists(saved));
   recent = RecentFilesMenu(frame, &file);
   ASSERT_NE(recent, nullptr);

@@ -77,3 +77,11 @@ void CloseMenus() {
     PumpEvents(5);
   }
 }
+
+bool ChooseFromMenuBar(CMainFrame* frame, const QAction* item) {
+  QMenu* menu = OpenMenusDownTo(frame, item);
+  if (menu == nullptr) return false;
+  ClickItem(menu, item);
+  CloseMenus();
+  return true;
+}

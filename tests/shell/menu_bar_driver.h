@@ -23,3 +23,6 @@ QMenu* OpenMenusDownTo(CMainFrame* frame, const QAction* item);
 void ClickItem(QMenu* menu, const QAction* item);
 // Closes every open menu.
 void CloseMenus();
+// Opens the menus down to the item from the menu bar, clicks it and closes what stays open; false
+// when a menu on the way did not open.
+bool ChooseFromMenuBar(CMainFrame* frame, const QAction* item);

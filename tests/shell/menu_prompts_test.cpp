@@ -20,7 +20,7 @@
 #include "platform/menus/menu_manager.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
@@ -56,10 +56,10 @@ TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
       {"File > New Sketch", 22, 0, "Creates a new document"},
       {"Edit > Preferences...", 74, 0, "Changes the units, precision, colors and other preferences"},
       {"Display > Show Toolbox", 76, 0, "Shows or hides the toolbox"},
-      {"Window > Cascade", -1, kIdWindowCascadeItem, "Arranges the document windows so that they overlap"},
-      {"Window > Tile", -1, kIdWindowTileItem, "Arranges the document windows side by side"},
-      {"Help's first page", -1, 0xB000, "Opens this page of Figurette Help"},
-      {"Help > About", -1, kIdAboutItem, "Shows the program's version and credits"},
+      {"Window > Cascade", -1, ShellRowId(kShellCascadeRow), "Arranges the document windows so that they overlap"},
+      {"Window > Tile", -1, ShellRowId(kShellTileRow), "Arranges the document windows side by side"},
+      {"Help's first page", -1, ShellRowId(kShellHelpPageRow), "Opens this page of Figurette Help"},
+      {"Help > About", -1, ShellRowId(kShellAboutRow), "Shows the program's version and credits"},
   };
   for (const ItemPrompt& c : items) {
     SCOPED_TRACE(c.what);
@@ -74,7 +74,7 @@ TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
     EXPECT_EQ(StatusLine(frame), "") << "the prompt goes with the menu";
   }
   // The Window menu's item of the open document, added as the menu opens.
-  QMenu* window = OpenFromMenuBar(frame, frame->ActionOf(kIdWindowCascadeItem));
+  QMenu* window = OpenFromMenuBar(frame, frame->ActionOf(ShellRowId(kShellCascadeRow)));
   ASSERT_NE(window, nullptr);
   QAction* document = window->actions().back();
   ASSERT_TRUE(document->text().startsWith(QStringLiteral("&1 "))) << document->text().toStdString();

@@ -51,12 +51,13 @@
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/properties_sheet.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/palettes/floating_palettes.h"
 #include "shell/palettes/motion_controller_bar.h"
 #include "shell/palettes/symbol_palette_bar.h"
 #include "shell/palettes/text_palette_bar.h"
 #include "shell/view/fgt_view.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view_under_test.h"
@@ -414,7 +415,7 @@ TEST(MotionInTheProgram, ClosingADocumentStopsItsMotions) {
   ASSERT_EQ(RunningDriverCount, 1);
   // The question about the untitled document's changes is answered No.
   t.program.saveAnswers.push_back(SaveAnswer::kNo);
-  ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileClose));
+  ASSERT_TRUE(RunShellRow(kShellCloseRow));
   ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().empty(); }));
   EXPECT_EQ(RunningDriverCount, 0);
   PumpEvents(50);
@@ -668,30 +669,59 @@ TEST(PalettesInTheProgram, TheTextAndColourMenusStyleASelectedCaptionInStepsThat
   const TextStyle before = style();
   const PackedColor colourBefore = caption->colour;
   const std::int32_t steps = undoSteps();
-  constexpr int kBoldItem = 32882;
-  constexpr int kTwentyFourPointItem = 32891;
-  constexpr int kSecondSwatch = kIdFirstColorSwatch + 1;
   CMainFrame* frame = t.program.app.MainFrame();
-  ASSERT_TRUE(frame->DispatchCommand(kBoldItem));
-  ASSERT_TRUE(frame->DispatchCommand(kTwentyFourPointItem));
-  ASSERT_TRUE(frame->DispatchCommand(kSecondSwatch));
-  PumpEvents(5);
-  EXPECT_EQ(style().fields[kStyleBold], kStyleOn);
-  EXPECT_EQ(style().fields[kStyleSize], 24);
+  frame->show();
+  // Text > Increase Size, Text > the second font and the colour menu's second swatch, each
+  // chosen from the menu bar.
+  for (const int id : {kIdLargerText, kIdFirstFontItem + 1, kIdFirstColorSwatch + 1}) {
+    SCOPED_TRACE(id);
+    QAction* item = frame->ActionOf(id);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(ChooseFromMenuBar(frame, item));
+    PumpEvents(5);
+  }
+  EXPECT_GT(style().fields[kStyleSize], before.fields[kStyleSize]);
+  EXPECT_EQ(style().fields[kStyleFont], FontNumberOfItem(kIdFirstFontItem + 1));
+  const TextStyle styled = style();
   const PackedColor coloured = caption->colour;
   EXPECT_NE(coloured, colourBefore);
   EXPECT_EQ(undoSteps(), steps + 3) << "one step per menu choice";
 
   ASSERT_TRUE(t.Undo(1));
   EXPECT_EQ(caption->colour, colourBefore) << "the colour goes back first";
-  EXPECT_EQ(style().fields[kStyleSize], 24);
+  EXPECT_EQ(style().fields[kStyleFont], styled.fields[kStyleFont]);
   ASSERT_TRUE(t.Undo(2));
   EXPECT_EQ(style().fields[kStyleSize], before.fields[kStyleSize]);
-  EXPECT_EQ(style().fields[kStyleBold], before.fields[kStyleBold]);
+  EXPECT_EQ(style().fields[kStyleFont], before.fields[kStyleFont]);
   ASSERT_TRUE(t.Undo(3, true));
-  EXPECT_EQ(style().fields[kStyleBold], kStyleOn) << "Redo gives every change back";
-  EXPECT_EQ(style().fields[kStyleSize], 24);
+  EXPECT_EQ(style().fields[kStyleSize], styled.fields[kStyleSize]) << "Redo gives every change back";
+  EXPECT_EQ(style().fields[kStyleFont], styled.fields[kStyleFont]);
   EXPECT_EQ(caption->colour, coloured);
+}
+
+// The frame's keys of the Text submenu's sizes: Alt+. and Alt+> make a selected caption larger,
+// Alt+, and Alt+< smaller, each an undo step; with nothing selected they change nothing.
+TEST(PalettesInTheProgram, TheAltSizeKeysMakeASelectedCaptionLargerAndSmaller) {
+  MotionProgram t;
+  ObjectRecord* caption = t.SelectedCaption();
+  ASSERT_NE(caption, nullptr);
+  const std::int16_t size = t.Style().fields[kStyleSize];
+  const std::int32_t steps = t.UndoSteps();
+  t.Key(Qt::Key_Period, Qt::AltModifier, ".");
+  const std::int16_t larger = t.Style().fields[kStyleSize];
+  EXPECT_GT(larger, size);
+  t.Key(Qt::Key_Greater, Qt::AltModifier | Qt::ShiftModifier, ">");
+  EXPECT_GT(t.Style().fields[kStyleSize], larger);
+  t.Key(Qt::Key_Comma, Qt::AltModifier, ",");
+  EXPECT_EQ(t.Style().fields[kStyleSize], larger);
+  t.Key(Qt::Key_Less, Qt::AltModifier | Qt::ShiftModifier, "<");
+  EXPECT_EQ(t.Style().fields[kStyleSize], size);
+  EXPECT_EQ(t.UndoSteps(), steps + 4) << "one step per key";
+
+  t.Click(QPoint(500, 400));  // nothing selected
+  const std::int32_t deselected = t.UndoSteps();
+  t.Key(Qt::Key_Period, Qt::AltModifier, ".");
+  EXPECT_EQ(t.UndoSteps(), deselected);
 }
 
 TEST(PalettesInTheProgram, TheSymbolicNotationPalettePutsAFractionIntoTheCaptionBeingEdited) {

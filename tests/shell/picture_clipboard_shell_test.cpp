@@ -47,7 +47,7 @@
 #include "platform/clipboard/sketch_pictures.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/metafile_reader.h"
 #include "tests/support/program_constructions.h"
@@ -277,7 +277,7 @@ TEST(PictureClipboard, ACopyDrawsNoPictureUntilAskedAndAChangedSketchOffersOnlyT
       {"a larger picture scale", [](RunningProgram&) { Preferences.clipboardImageScale = 2; }, false},
       {"closing the document", [](RunningProgram& program) {
          program.saveAnswers.push_back(SaveAnswer::kNo);
-         ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileClose));
+         ASSERT_TRUE(RunShellRow(kShellCloseRow));
          PumpEvents(50);
        }, true},
   };
@@ -448,7 +448,7 @@ TEST(PictureClipboard, AnImageFromAnotherProgramBecomesAPictureThatCopiesAsItsOw
   // In a new document of its own, the metafile picture shows the figure: the yellow of its
   // triangle's interior, which no placeholder has.
   SketchRecord* first = FrontSketch;
-  ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileNew));
+  ASSERT_TRUE(RunShellRow(kShellNewRow));
   ASSERT_TRUE(PumpUntil([&] { return FrontSketch != first; }));
   ASSERT_EQ(PasteCommand(0), 1);
   ObjectRecord* shown = PageObjects(FrontSketch).front();
@@ -565,7 +565,7 @@ TEST(PictureClipboard, SaveAsWritesPictureFilesAndTheDocumentKeepsItsName) {
   const QString wmfPath = QString::fromStdString(t.program.folder.PathOf("figure.wmf"));
   for (const QString& path : {emfPath, wmfPath}) {
     t.program.saveNames.push_back(path);
-    ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileSaveAs));
+    ASSERT_TRUE(RunShellRow(kShellSaveAsRow));
     EXPECT_TRUE(document->PathName().isEmpty());
     EXPECT_EQ(document->Title(), title);
     EXPECT_TRUE(document->NeedsSave());
@@ -575,7 +575,7 @@ TEST(PictureClipboard, SaveAsWritesPictureFilesAndTheDocumentKeepsItsName) {
   // A folder that does not exist takes no picture: the person is told, and the page is as it was.
   const QString nowhere = QString::fromStdString(t.program.folder.PathOf("missing/figure.emf"));
   t.program.saveNames.push_back(nowhere);
-  EXPECT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileSaveAs));  // handled, though it failed
+  EXPECT_TRUE(RunShellRow(kShellSaveAsRow));  // handled, though it failed
   EXPECT_FALSE(QFileInfo::exists(nowhere));
   EXPECT_EQ(t.program.alerts.Alerts().size(), 1u);
   EXPECT_TRUE(document->PathName().isEmpty());

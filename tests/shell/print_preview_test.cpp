@@ -23,7 +23,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/framework/printing.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/shell_fixture.h"
@@ -188,7 +188,7 @@ TEST_F(PrintPreview, TheFileMenuCommandOpensThePreview) {
     shown = preview != nullptr && preview->PageCount() == 2;
     modal->close();
   });
-  ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePrintPreview));
+  ASSERT_TRUE(RunShellRow(kShellPrintPreviewRow));
   EXPECT_TRUE(shown);
 }
 
@@ -220,7 +220,7 @@ TEST_F(PrintPreview, EnterInTheScaleFieldAppliesItAndPrintsNothing) {
     shown = preview->ScaleText();
     preview->close();
   });
-  ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePrintPreview));
+  ASSERT_TRUE(RunShellRow(kShellPrintPreviewRow));
   EXPECT_TRUE(openAfterEnters) << "Enter pressed a button";
   EXPECT_EQ(shown.toStdString(), "40");
   EXPECT_EQ(sketch->printLayout.percent, 40);
@@ -243,7 +243,7 @@ TEST_F(PrintPreview, PageSetupsPageIsThePagePreviewAndPrintUse) {
     combos[1]->setCurrentIndex(1);
     modal->accept();
   });
-  ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePageSetup));
+  ASSERT_TRUE(RunShellRow(kShellPageSetupRow));
   EXPECT_TRUE(shown);
   EXPECT_EQ(ProgramPageLayout().pageSize().id(), QPageSize::A3);
   EXPECT_EQ(ProgramPageLayout().orientation(), QPageLayout::Landscape);
@@ -287,7 +287,7 @@ TEST_F(PrintPreview, PageSetupRefusesMarginsThatLeaveNoPaper) {
     }
     modal->accept();
   });
-  ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePageSetup));
+  ASSERT_TRUE(RunShellRow(kShellPageSetupRow));
   EXPECT_TRUE(checked);
   EXPECT_EQ(ProgramPageLayout().pageSize().id(), QPageSize::A5);
   EXPECT_EQ(ProgramPageLayout().margins(QPageLayout::Millimeter).top(), 100);

@@ -16,7 +16,7 @@
 #include "platform/textlayer/measurement_fonts.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/temporary_folder.h"
 
@@ -28,7 +28,7 @@ struct QuitWay {
 };
 
 const QuitWay kQuitWays[] = {
-    {"Exit command", [](CFGTApp& app) { app.MainFrame()->DispatchCommand(kIdAppExit); }},
+    {"Exit command", [](CFGTApp&) { RunShellRow(kShellExitRow); }},
     // The window system's close: the close box or the window manager.
     {"close box", [](CFGTApp& app) { app.MainFrame()->windowHandle()->close(); }},
     // The core's own request, taken by the next idle call.
@@ -103,7 +103,7 @@ TEST(Quitting, TheEndOfTheSessionKeepsThePreferences) {
 TEST(Quitting, AQuitThatTheUserCancelsKeepsTheProgramAndWritesNothing) {
   RunningProgram program;
   ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
-  program.app.MainFrame()->DispatchCommand(kIdFileNew);
+  RunShellRow(kShellNewRow);
   // Some document must ask: mark the first one changed and answer Cancel to its question.
   std::vector<CScribbleDoc*> docs = OpenScribbleDocs();
   ASSERT_FALSE(docs.empty());

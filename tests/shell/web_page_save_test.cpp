@@ -13,7 +13,7 @@
 #include "core/services/alerts.h"
 #include "platform/services/links.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/app/main_frame.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/program_constructions.h"
@@ -54,7 +54,7 @@ TEST(WebPageSave, SaveAsAPageExportsTheSketchAndLeavesTheDocumentItsOwn) {
   // Without the applet's archive beside the page: the warning, and no offer to show it.
   const std::string page = program.folder.PathOf("sketch.htm");
   program.saveNames.push_back(QString::fromStdString(page));
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileSaveAs));
+  ASSERT_TRUE(RunShellRow(kShellSaveAsRow));
   ASSERT_EQ(program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(program.alerts.Alerts()[0].code, kResultWebPageWrittenNoApplet);
   const WebPage written = ReadWebPage(FileText(page));
@@ -72,7 +72,7 @@ TEST(WebPageSave, SaveAsAPageExportsTheSketchAndLeavesTheDocumentItsOwn) {
   program.alerts.Clear();
   program.alerts.Press(kAlertButtonYes);
   program.saveNames.push_back(QString::fromStdString(page));
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileSaveAs));
+  ASSERT_TRUE(RunShellRow(kShellSaveAsRow));
   ASSERT_EQ(program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(program.alerts.Alerts()[0].code, kResultWebPageWritten);
   ASSERT_EQ(opened.size(), 1u);
@@ -85,7 +85,7 @@ TEST(WebPageSave, SaveAsAPageExportsTheSketchAndLeavesTheDocumentItsOwn) {
   program.alerts.Clear();
   program.alerts.Press(kAlertButtonNo);
   program.saveNames.push_back(QString::fromStdString(other));
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileSaveAsWebPage));
+  ASSERT_TRUE(RunShellRow(kShellSaveAsWebPageRow));
   EXPECT_TRUE(ReadWebPage(FileText(other)).wellFormed);
   EXPECT_EQ(document->Kind(), SaveKind::kNative);
   EXPECT_TRUE(document->PathName().isEmpty());

@@ -22,6 +22,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
+#include "shell/app/shell_rows.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
 #include "tests/shell/menu_bar_driver.h"
@@ -80,7 +81,7 @@ TEST(UnderAWindowManager, AMenuOpenedFromTheMenuBarShowsTheHoveredItemsPrompt) {
   QMenuBar* bar = t.frame->menuBar();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QAction* item = c.row >= 0 ? t.frame->CoreItemOfRow(c.row) : t.frame->ActionOf(0xB000);
+    QAction* item = c.row >= 0 ? t.frame->CoreItemOfRow(c.row) : t.frame->ActionOf(ShellRowId(kShellHelpPageRow));
     ASSERT_NE(item, nullptr);
     QMenu* menu = MenuHolding(item);
     ASSERT_NE(menu, nullptr);

@@ -40,8 +40,6 @@
 
 namespace {
 
-constexpr int kAddCommand = kPopupButtonCommandBase + kDocumentOptionsAddButton;
-
 // Runs Document Options through its menu command; while it is up, work runs on it.
 void RunDocumentOptions(const std::function<void(DocumentOptionsDialog*)>& work) {
   ModalDialogWork modal([&](QWidget* dialog) {
@@ -53,10 +51,10 @@ void RunDocumentOptions(const std::function<void(DocumentOptionsDialog*)>& work)
   EXPECT_TRUE(modal.done) << "the dialog opened";
 }
 
-// Runs the Add button's command, choosing the item at path from its popup.
+// Presses the Add button, choosing the item at path from its popup.
 QStringList AddFromPopup(DocumentOptionsDialog* dialog, const QString& path) {
   PopupMenuChoice choice(path);
-  dialog->OnCommand(kAddCommand);
+  ClickWithMouse(dialog->Control(kDocumentOptionsAddButton));
   EXPECT_TRUE(choice.chosen) << path.toStdString() << " in " << choice.offered.join(", ").toStdString();
   return choice.offered;
 }

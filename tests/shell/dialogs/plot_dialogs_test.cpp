@@ -321,7 +321,7 @@ TEST(PlotTableDataDialog, TheChosenColumnsOfATableArePlotted) {
     MarkupSerialize(heading, text.data(), &plain);
     MarkupNodeFree(heading);
     PopupMenuChoice choice(QString::fromStdString(text));
-    plotDialog->OnCommand(kPopupButtonCommandBase + kPlotTableSecondColumn);
+    ClickWithMouse(ControlOf<PopupMenuButton>(dialog, kPlotTableSecondColumn));
     EXPECT_TRUE(choice.chosen);
     EXPECT_EQ(choice.offered, (QStringList{"y", QString::fromStdString(text)}));
     ControlOf<QPushButton>(dialog, kOkButtonId)->click();

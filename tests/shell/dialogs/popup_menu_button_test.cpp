@@ -10,30 +10,25 @@
 
 namespace {
 
-class CommandDialog : public CFGTDialog {
- public:
-  CommandDialog() : CFGTDialog(nullptr, false) {}
-  void OnCommand(int command) override { commands.push_back(command); }
-  std::vector<int> commands;
-};
-
-TEST(PopupMenuButton, WithoutItemsAPressAsksTheDialogForItsMenu) {
+TEST(PopupMenuButton, WithoutItemsAPressAsksItsHandlerForTheMenu) {
   QApplication& application = TestQtApplication();
   (void)application;
-  CommandDialog dialog;
+  CFGTDialog dialog(nullptr, false);
   auto* button = new PopupMenuButton("&Colour", 1248, &dialog);
+  std::vector<int> commands;
+  button->SetChoiceHandler([&commands](int command) { commands.push_back(command); });
   EXPECT_EQ(button->MnemonicKey(), QChar('C'));
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   QApplication::sendEvent(button, &press);
-  ASSERT_EQ(dialog.commands.size(), 1u);
-  EXPECT_EQ(dialog.commands[0], 2000 + 1248);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0], 2000 + 1248);
 }
 
 TEST(PopupMenuButton, ItemsFollowTheCaptionAndEverySeparatorTakesACommandNumber) {
   QApplication& application = TestQtApplication();
   (void)application;
-  CommandDialog dialog;
+  CFGTDialog dialog(nullptr, false);
   PopupMenuButton button("Sizes", 1300, &dialog);
   button.SetItems({"A", "-", "B"}, 500);
   const std::unique_ptr<QMenu> menu = button.BuildItemsMenu();

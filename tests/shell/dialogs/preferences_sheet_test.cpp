@@ -41,7 +41,7 @@
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/smart_edit.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view_under_test.h"
@@ -165,7 +165,7 @@ TEST(PreferencesSheet, AChangedDistanceUnitShowsInTheMeasurementsAndIsKeptForThe
     EXPECT_EQ(Preferences.document.lengthUnit, kUnitInches);
     EXPECT_NE(t.PlainTextOf(distance).find(" in."), std::string::npos) << t.PlainTextOf(distance);
     t.program.saveAnswers.push_back(SaveAnswer::kNo);  // the measured sketch is not kept
-    t.frame->DispatchCommand(kIdAppExit);
+    RunShellRow(kShellExitRow);
     ASSERT_TRUE(PumpUntil([&] { return t.program.app.MainFrame() == nullptr || !t.program.app.MainFrame()->isVisible(); }));
     t.program.app.ExitInstance();
     ASSERT_TRUE(QFile::copy(QString::fromStdString(t.program.PreferencesPath()), QString::fromStdString(kept)));

@@ -130,7 +130,7 @@ TEST(TextStyleDialog, TheColourMenuMarksNoColourForAStyleWithoutOneAndSetsTheCho
       QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
       QApplication::sendEvent(menu, &enter);
     });
-    dialog->OnCommand(kPopupButtonCommandBase + kTextStyleColourArrow);  // the arrow was pressed
+    ClickWithMouse(dialog->Control(kTextStyleColourArrow));  // the arrow pressed
     dialog->accept();
   });
   EXPECT_EQ(answer, 1);

@@ -26,7 +26,7 @@
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/script_view/tool_step_bar.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/core_command_choice.h"
@@ -159,7 +159,7 @@ TEST_P(EndedToolUse, LeavesWhatItMadeWithWholeLinksAndThePageClosesWhole) {
   EXPECT_EQ(Kept(view), system.size() + c.made);
   EXPECT_EQ(BrokenLinks(view.sketch), "");
   program.saveAnswers.push_back(SaveAnswer::kNo);
-  ASSERT_TRUE(frame->DispatchCommand(kIdFileClose));
+  ASSERT_TRUE(RunShellRow(kShellCloseRow));
   ASSERT_TRUE(PumpUntil([] { return FrontSketch == nullptr; }));
   EXPECT_FALSE(ToolEngineInUse());
   FreeMenuBindings();  // the bindings the commands were chosen through
@@ -225,7 +225,7 @@ TEST(EndedToolUseByTheScriptView, AStepsPropertiesEndTheUseFirst) {
   view.Move({130, 60});
   EXPECT_EQ(BrokenLinks(view.sketch), "");
   program.saveAnswers.push_back(SaveAnswer::kNo);
-  ASSERT_TRUE(frame->DispatchCommand(kIdFileClose));
+  ASSERT_TRUE(RunShellRow(kShellCloseRow));
   ASSERT_TRUE(PumpUntil([] { return FrontSketch == nullptr; }));
   FreeMenuBindings();  // the bindings the commands were chosen through
 }

@@ -15,7 +15,7 @@
 #include "core/text/markup/markup_text.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
@@ -81,7 +81,7 @@ TEST(GridInTheView, ASavedCoordinatesTextFollowsItsPointAgainOnceReopened) {
   {
     GridPage page;
     page.program.saveNames.push_back(saved);
-    ASSERT_TRUE(page.program.app.MainFrame()->DispatchCommand(kIdFileSaveAs));
+    ASSERT_TRUE(RunShellRow(kShellSaveAsRow));
     page.program.app.ExitInstance();
   }
   RunningProgram again;

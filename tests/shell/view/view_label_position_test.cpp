@@ -12,7 +12,7 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
@@ -69,7 +69,7 @@ TEST(LabelPositions, ADraggedLabelKeepsItsPlaceThroughASaveAndAReopen) {
     ASSERT_LT(before.offsetH, -width) << "the label left its default place on the right";
     ASSERT_LT(before.offsetV, -height);
     program.saveNames.push_back(saved);
-    ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileSaveAs));
+    ASSERT_TRUE(RunShellRow(kShellSaveAsRow));
     program.app.ExitInstance();
   }
   RunningProgram again;

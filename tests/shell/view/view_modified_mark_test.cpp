@@ -6,7 +6,7 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/framework/frames.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
@@ -31,16 +31,16 @@ TEST(ModifiedMark, ConstructingDraggingAndUndoingMarkTheTitleAndSavingClearsIt) 
   EXPECT_TRUE(PumpUntil([&] { return TitleMarked(view.document); })) << "a construction marks the title";
 
   program.saveNames.push_back(QString::fromStdString(program.folder.PathOf("marked.fgt")));
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileSave));
+  ASSERT_TRUE(RunShellRow(kShellSaveRow));
   EXPECT_TRUE(PumpUntil([&] { return !TitleMarked(view.document); })) << "a save clears it";
 
   view.ChooseTool(kToolTranslateArrow);
   view.Drag({100, 100}, {160, 130});
   EXPECT_TRUE(PumpUntil([&] { return TitleMarked(view.document); })) << "a drag marks it";
 
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdEditUndo));
+  ASSERT_TRUE(RunShellRow(kShellUndoRow));
   EXPECT_TRUE(PumpUntil([&] { return !TitleMarked(view.document); })) << "undone back to the saved state";
-  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdEditRedo));
+  ASSERT_TRUE(RunShellRow(kShellRedoRow));
   EXPECT_TRUE(PumpUntil([&] { return TitleMarked(view.document); })) << "and redone away from it";
 }
 

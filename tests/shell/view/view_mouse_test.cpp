@@ -29,7 +29,7 @@
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/view/fgt_view.h"
 #include "shell/view/view_keys.h"
 #include "tests/shell/context_menu_choice.h"

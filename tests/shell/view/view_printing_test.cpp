@@ -23,7 +23,7 @@
 #include "platform/winapi/gdi.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/framework/command_ids.h"
+#include "shell/app/shell_rows.h"
 #include "shell/framework/printing.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/shell_fixture.h"
