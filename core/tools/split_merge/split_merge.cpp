@@ -1,6 +1,7 @@
 #include "core/tools/split_merge/split_merge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,7 @@ constexpr double kCoordinateLimit = 30000.0;
 // Chunk data is a run of pointer-sized words: object references, slot numbers and counts.
 using Word = std::uintptr_t;
 constexpr std::size_t kWord = sizeof(Word);
+static_assert(sizeof(double) == kWord, "a coordinate is kept in a word of its own");
 
 Word GetWord(const std::uint8_t* data, std::size_t index) {
   Word word = 0;
@@ -69,6 +71,39 @@ void SetPosition(std::uint8_t* at, RealPoint point) {
   std::memcpy(at + sizeof(double), &point.v, sizeof(double));
 }
 constexpr std::size_t kPositionSize = 2 * sizeof(double);
+
+// The words of a change that a run of chunks of its type holds, however many the change takes,
+// by their place in the whole change.
+class RunWords {
+ public:
+  explicit RunWords(const UndoChunkRun& run) : entries_(run, kWord) {}
+  bool Whole() const { return entries_.Whole(); }
+  std::size_t Count() const { return entries_.Count(); }
+  Word Get(std::size_t index) { return GetWord(entries_.At(index), 0); }
+  ObjectRecord* Object(std::size_t index) { return reinterpret_cast<ObjectRecord*>(Get(index)); }
+  void Set(std::size_t index, Word word) { SetWord(entries_.At(index), 0, word); }
+
+ private:
+  UndoRunEntries entries_;
+};
+
+// Writes such a change a word at a time, opening the next chunk whenever one is full; the record
+// has room for ChangeBytes(words) after the cursor.
+class WordWriter {
+ public:
+  WordWriter(std::uint8_t* cursor, std::uint8_t type, std::size_t words) : writer_(cursor, type, kWord, words) {}
+  void Put(Word word) { SetWord(writer_.Next(), 0, word); }
+  void Put(const ObjectRecord* object) { Put(ToWord(object)); }
+  void Put(RealPoint point) {
+    Put(std::bit_cast<Word>(point.h));
+    Put(std::bit_cast<Word>(point.v));
+  }
+  std::uint8_t* End() const { return writer_.End(); }
+
+ private:
+  UndoListWriter writer_;
+};
+std::size_t ChangeBytes(std::size_t words) { return UndoListSize(words, kWord); }
 
 std::uint32_t Flags(const ObjectRecord* object) { return ActiveRules->construction(object->constructionIndex).flags; }
 bool IsPoint(const ObjectRecord* object) { return object != nullptr && object->objectClass == kPointClass; }
@@ -206,32 +241,41 @@ bool GroupsTakeInParents(ObjectRecord* point) {
   return false;
 }
 
-// ---- Chunk 6, split point: P, its other position, the count and order of its children, then
-// {dependent, slot, new point} triples.
+// ---- Chunk 6, split point, words in a run of chunks: P, its other position, the count and
+// order of its children, then {dependent, slot, new point} triples.
+
+// P, the two words of the position and the child count.
+constexpr std::size_t kSplitHeadWords = 4;
 
 struct SplitChunk {
+  RunWords* words;
   ObjectRecord* point;
-  std::uint8_t* positionAt;
-  std::uint8_t* words;  // the child count, the children, then the triples
   std::size_t childCount;
   std::size_t triples;
 
-  ObjectRecord* Dependent(std::size_t t) const { return GetObject(words, 1 + childCount + 3 * t); }
-  std::uint32_t Slot(std::size_t t) const {
-    return static_cast<std::uint32_t>(GetWord(words, 1 + childCount + 3 * t + 1));
+  ObjectRecord* Child(std::size_t i) const { return words->Object(kSplitHeadWords + i); }
+  ObjectRecord* Dependent(std::size_t t) const { return words->Object(TripleAt(t)); }
+  std::uint32_t Slot(std::size_t t) const { return static_cast<std::uint32_t>(words->Get(TripleAt(t) + 1)); }
+  ObjectRecord* NewPoint(std::size_t t) const { return words->Object(TripleAt(t) + 2); }
+  RealPoint Position() const {
+    return RealPoint{std::bit_cast<double>(words->Get(1)), std::bit_cast<double>(words->Get(2))};
   }
-  ObjectRecord* NewPoint(std::size_t t) const { return GetObject(words, 1 + childCount + 3 * t + 2); }
+  void SetPosition(RealPoint point) const {
+    words->Set(1, std::bit_cast<Word>(point.h));
+    words->Set(2, std::bit_cast<Word>(point.v));
+  }
+
+ private:
+  std::size_t TripleAt(std::size_t t) const { return kSplitHeadWords + childCount + 3 * t; }
 };
 
-bool ReadSplitChunk(std::uint32_t length, std::uint8_t* data, SplitChunk* chunk) {
-  constexpr std::size_t kHead = kWord + kPositionSize + kWord;
-  if (length < kHead) return false;
-  chunk->point = GetObject(data, 0);
-  chunk->positionAt = data + kWord;
-  chunk->words = data + kWord + kPositionSize;
-  chunk->childCount = GetWord(chunk->words, 0);
-  if (chunk->childCount > (length - kHead) / kWord) return false;
-  chunk->triples = (length - kHead - chunk->childCount * kWord) / (3 * kWord);
+bool ReadSplitChunk(RunWords* words, SplitChunk* chunk) {
+  if (!words->Whole() || words->Count() < kSplitHeadWords) return false;
+  chunk->words = words;
+  chunk->point = words->Object(0);
+  chunk->childCount = words->Get(3);
+  if (chunk->childCount > words->Count() - kSplitHeadWords) return false;
+  chunk->triples = (words->Count() - kSplitHeadWords - chunk->childCount) / 3;
   return true;
 }
 
@@ -257,7 +301,7 @@ void LinkBackToPoint(const SplitChunk& chunk, std::size_t count) {
   std::uint32_t listed = 0;
   void** items = PointerListItems(point->children, &listed);
   if (listed == chunk.childCount) {
-    for (std::size_t i = 0; i < chunk.childCount; ++i) items[i] = GetObject(chunk.words, 1 + i);
+    for (std::size_t i = 0; i < chunk.childCount; ++i) items[i] = chunk.Child(i);
   }
   TakeOutChildlessNewPoints(chunk);
 }
@@ -306,8 +350,8 @@ ResultCode LinkToNewPoints(const SplitChunk& chunk) {
 }
 
 void SwapSplitPosition(const SplitChunk& chunk) {
-  const RealPoint other = GetPosition(chunk.positionAt);
-  SetPosition(chunk.positionAt, PointPosition(chunk.point));
+  const RealPoint other = chunk.Position();
+  chunk.SetPosition(PointPosition(chunk.point));
   InvalidateObject(chunk.point);
   SetPointPosition(chunk.point, other, 1, nullptr);
 }
@@ -319,9 +363,10 @@ void RefreshCategoriesAndLabels(ObjectRecord* object) {
   RefreshDependentLabels(object);
 }
 
-ResultCode ReplaySplitPoint(bool undo, std::uint32_t length, std::uint8_t* data) {
+ResultCode ReplaySplitPoint(bool undo, const UndoChunkRun& run) {
+  RunWords words(run);
   SplitChunk chunk{};
-  if (!ReadSplitChunk(length, data, &chunk)) return kResultDamagedUndoRecord;
+  if (!ReadSplitChunk(&words, &chunk)) return kResultDamagedUndoRecord;
   if (undo) {
     LinkBackToPoint(chunk, chunk.triples);
   } else if (const ResultCode linked = LinkToNewPoints(chunk); linked != kResultSuccess) {
@@ -359,9 +404,10 @@ void FreeNewPoint(ObjectRecord* point) {
   DeleteSketchObject(point, false, true);
 }
 
-void ReleaseSplitPoint(std::uint32_t length, std::uint8_t* data, bool redoSide) {
+void ReleaseSplitPoint(const UndoChunkRun& run, bool redoSide) {
+  RunWords words(run);
   SplitChunk chunk{};
-  if (!redoSide || !ReadSplitChunk(length, data, &chunk)) return;
+  if (!redoSide || !ReadSplitChunk(&words, &chunk)) return;
   // The triples of one group share their new point, which is freed once.
   std::unordered_set<const ObjectRecord*> freed;
   for (std::size_t t = 0; t < chunk.triples; ++t) {
@@ -418,70 +464,73 @@ void ReleaseSplitFrom(std::uint32_t length, std::uint8_t* data, bool redoSide) {
   PointerListFree(&saved);
 }
 
-// ---- Chunk 25, relinked parents: {object, slot, old parent, new parent} per changed slot.
+// ---- Chunk 25, relinked parents, words in a run of chunks: {object, slot, old parent, new
+// parent} per changed slot.
 
 constexpr std::size_t kRelinkWords = 4;
 
-ResultCode ReplayRelinked(bool undo, std::uint32_t length, std::uint8_t* data) {
-  const std::size_t count = length / (kRelinkWords * kWord);
+// Takes back the relink of the entry: the object leaves the new parent's list, which it was
+// put last in, and has the old parent in its slot again.
+void UndoRelink(RunWords& words, std::size_t i) {
+  ObjectRecord* object = words.Object(kRelinkWords * i);
+  PointerListRemoveLast(words.Object(kRelinkWords * i + 3)->children, object);
+  SetParentAt(object, static_cast<std::uint32_t>(words.Get(kRelinkWords * i + 1)), words.Object(kRelinkWords * i + 2));
+}
+
+ResultCode ReplayRelinked(bool undo, const UndoChunkRun& run) {
+  RunWords words(run);
+  if (!words.Whole()) return kResultDamagedUndoRecord;
+  const std::size_t count = words.Count() / kRelinkWords;
   if (!undo) {
     for (std::size_t i = 0; i < count; ++i) {
-      ObjectRecord* object = GetObject(data, kRelinkWords * i);
-      ObjectRecord* to = GetObject(data, kRelinkWords * i + 3);
+      ObjectRecord* object = words.Object(kRelinkWords * i);
+      ObjectRecord* to = words.Object(kRelinkWords * i + 3);
       if (!PointerListAppend(&to->children, object)) {
-        for (std::size_t j = i; j-- > 0;) {
-          ObjectRecord* undone = GetObject(data, kRelinkWords * j);
-          PointerListRemoveLast(GetObject(data, kRelinkWords * j + 3)->children, undone);
-          SetParentAt(undone, static_cast<std::uint32_t>(GetWord(data, kRelinkWords * j + 1)),
-                      GetObject(data, kRelinkWords * j + 2));
-        }
+        for (std::size_t j = i; j-- > 0;) UndoRelink(words, j);
         return kResultOutOfMemory;
       }
-      SetParentAt(object, static_cast<std::uint32_t>(GetWord(data, kRelinkWords * i + 1)), to);
+      SetParentAt(object, static_cast<std::uint32_t>(words.Get(kRelinkWords * i + 1)), to);
     }
     return kResultSuccess;
   }
-  for (std::size_t i = count; i-- > 0;) {
-    ObjectRecord* object = GetObject(data, kRelinkWords * i);
-    PointerListRemoveLast(GetObject(data, kRelinkWords * i + 3)->children, object);
-    SetParentAt(object, static_cast<std::uint32_t>(GetWord(data, kRelinkWords * i + 1)), GetObject(data, kRelinkWords * i + 2));
-  }
+  for (std::size_t i = count; i-- > 0;) UndoRelink(words, i);
   return kResultSuccess;
 }
 
-// ---- Chunk 3, merge: {old object, replacement or null} entries, the merge itself first. The
-// dependents that stay were relinked by chunk 25 before it.
+// ---- Chunk 3, merge, words in a run of chunks: {old object, replacement or null} entries, the
+// merge itself first. The dependents that stay were relinked by chunk 25 before it.
 
 // The replacements named from the entry first on, each once, in the order of the entries: many
 // objects may give way to one.
-std::vector<ObjectRecord*> DistinctReplacements(std::uint8_t* data, std::size_t count, std::size_t first) {
+std::vector<ObjectRecord*> DistinctReplacements(RunWords& words, std::size_t count, std::size_t first) {
   std::vector<ObjectRecord*> distinct;
   std::unordered_set<const ObjectRecord*> seen;
   for (std::size_t i = first; i < count; ++i) {
-    ObjectRecord* replacement = GetObject(data, 2 * i + 1);
+    ObjectRecord* replacement = words.Object(2 * i + 1);
     if (replacement != nullptr && seen.insert(replacement).second) distinct.push_back(replacement);
   }
   return distinct;
 }
 
-ResultCode ReplayMerge(bool undo, std::uint32_t length, std::uint8_t* data) {
-  const std::size_t count = length / (2 * kWord);
-  if (count == 0) return kResultDamagedUndoRecord;
-  ObjectRecord* merged = GetObject(data, 0);
-  ObjectRecord* survivor = GetObject(data, 1);
+ResultCode ReplayMerge(bool undo, const UndoChunkRun& run) {
+  RunWords words(run);
+  const std::size_t count = words.Count() / 2;
+  if (count == 0 || !words.Whole()) return kResultDamagedUndoRecord;
+  ObjectRecord* merged = words.Object(0);
+  ObjectRecord* survivor = words.Object(1);
   if (!undo) {
     // Dependents leave before what they depend on, so that each remembers a neighbour that is
     // back in the sketch before it returns.
-    for (std::size_t i = count; i-- > 0;) TakeOutForUndo(GetObject(data, 2 * i), kMarkEventOutForUndo);
+    for (std::size_t i = count; i-- > 0;) TakeOutForUndo(words.Object(2 * i), kMarkEventOutForUndo);
     RestoreDependencyOrder();
     DeselectAll();
     SelectShown(survivor);
     RefreshObjectAndDependents(survivor);
-    for (ObjectRecord* replacement : DistinctReplacements(data, count, 0)) RefreshCategoriesAndLabels(replacement);
+    for (ObjectRecord* replacement : DistinctReplacements(words, count, 0)) RefreshCategoriesAndLabels(replacement);
     return kResultSuccess;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    if (RestoreDeletedObject(GetObject(data, 2 * i)) != kResultSuccess) return kResultOutOfMemory;
+    if (RestoreDeletedObject(words.Object(2 * i)) != kResultSuccess) return kResultOutOfMemory;
   }
   RefreshObjectAndDependents(merged);
   RefreshCategoriesAndLabels(merged);
@@ -489,22 +538,23 @@ ResultCode ReplayMerge(bool undo, std::uint32_t length, std::uint8_t* data) {
   // the list; the merge's own replacement kept its place and needs no refresh.
   ObjectRecord* replacements = nullptr;
   ObjectRecord** tail = &replacements;
-  for (ObjectRecord* replacement : DistinctReplacements(data, count, 1)) {
+  for (ObjectRecord* replacement : DistinctReplacements(words, count, 1)) {
     if (!IsInSketch(replacement)) continue;
     *tail = replacement;
     tail = &replacement->chainLink;
   }
   *tail = nullptr;
   RefreshChainAndDependents(replacements);
-  for (ObjectRecord* replacement : DistinctReplacements(data, count, 0)) RefreshCategoriesAndLabels(replacement);
+  for (ObjectRecord* replacement : DistinctReplacements(words, count, 0)) RefreshCategoriesAndLabels(replacement);
   return kResultSuccess;
 }
 
-void ReleaseMerge(std::uint32_t length, std::uint8_t* data, bool redoSide) {
+void ReleaseMerge(const UndoChunkRun& run, bool redoSide) {
   if (redoSide) return;
-  const std::size_t count = length / (2 * kWord);
+  RunWords words(run);
+  const std::size_t count = words.Count() / 2;
   for (std::size_t i = count; i-- > 0;) {
-    ObjectRecord* old = GetObject(data, 2 * i);
+    ObjectRecord* old = words.Object(2 * i);
     if (IsInSketch(old)) continue;
     PointerListFree(&old->parents);
     DeleteSketchObject(old, false, true);
@@ -635,28 +685,26 @@ ResultCode SplitApart(ObjectRecord* point) {
     triples += groups[k].size();
   }
   const std::uint32_t childCount = PointerListLength(point->children);
-  const std::size_t length = kWord + kPositionSize + (1 + childCount + 3 * triples) * kWord;
+  const std::size_t words = kSplitHeadWords + childCount + 3 * triples;
   const UndoNameSpec name{kUndoNameSplitPoint, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = UndoChunkFits(length) ? NewUndoRecord(&name, 1, length, &cursor) : nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 1, ChangeBytes(words), &cursor);
   if (record == nullptr) {
     dropMade();
     return kResultOutOfMemory;
   }
   // The new points leave until the record is played.
   for (ObjectRecord* fresh : made) RemoveObjectForUndo(fresh, kMarkEventOutForRedo);
-  cursor = PutUndoChunkHeader(cursor, kUndoSplitPoint, static_cast<std::uint32_t>(length));
-  SetWord(cursor, 0, ToWord(point));
-  SetPosition(cursor + kWord, spread(0));
-  std::uint8_t* words = cursor + kWord + kPositionSize;
-  SetWord(words, 0, childCount);
-  for (std::uint32_t i = 0; i < childCount; ++i) SetWord(words, 1 + i, reinterpret_cast<Word>(PointerListAt(point->children, i)));
-  std::size_t at = 1 + childCount;
+  WordWriter writer(cursor, kUndoSplitPoint, words);
+  writer.Put(point);
+  writer.Put(spread(0));
+  writer.Put(Word{childCount});
+  for (std::uint32_t i = 0; i < childCount; ++i) writer.Put(static_cast<ObjectRecord*>(PointerListAt(point->children, i)));
   for (std::size_t k = 1; k < n; ++k) {
     for (const Use& use : groups[k]) {
-      SetWord(words, at++, ToWord(use.dependent));
-      SetWord(words, at++, use.slot);
-      SetWord(words, at++, ToWord(made[k - 1]));
+      writer.Put(use.dependent);
+      writer.Put(Word{use.slot});
+      writer.Put(made[k - 1]);
     }
   }
   return PlayAndCommit(record);
@@ -835,32 +883,31 @@ ResultCode MergePointsInPlace(ObjectRecord* merged, ObjectRecord* onto) {
   std::vector<Replacement> table{Replacement{merged, onto}};
   std::vector<Relink> relinks;
   if (const ResultCode planned = PlanMerge(&table, &relinks); planned != kResultSuccess) return planned;
-  const std::size_t relinkLength = relinks.size() * kRelinkWords * kWord;
-  const std::size_t mergeLength = table.size() * 2 * kWord;
+  const std::size_t relinkWords = relinks.size() * kRelinkWords;
+  const std::size_t mergeWords = table.size() * 2;
   const std::size_t reselectLength = 2 * sizeof(ObjectRecord*);
   const int chunks = relinks.empty() ? 2 : 3;
   const UndoNameSpec name{kUndoNameMergePoints, kUndoVariantNone, false, nullptr};
-  if (!UndoChunkFits(relinkLength) || !UndoChunkFits(mergeLength)) return kResultOutOfMemory;
+  const std::size_t payload = (relinks.empty() ? 0 : ChangeBytes(relinkWords)) + ChangeBytes(mergeWords) + reselectLength;
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, chunks, relinkLength + mergeLength + reselectLength, &cursor);
+  UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
   if (record == nullptr) return kResultOutOfMemory;
   if (!relinks.empty()) {
-    cursor = PutUndoChunkHeader(cursor, kUndoRelinkedParents, static_cast<std::uint32_t>(relinkLength));
-    for (std::size_t i = 0; i < relinks.size(); ++i) {
-      SetWord(cursor, kRelinkWords * i, ToWord(relinks[i].object));
-      SetWord(cursor, kRelinkWords * i + 1, relinks[i].slot);
-      SetWord(cursor, kRelinkWords * i + 2, ToWord(relinks[i].from));
-      SetWord(cursor, kRelinkWords * i + 3, ToWord(relinks[i].to));
+    WordWriter writer(cursor, kUndoRelinkedParents, relinkWords);
+    for (const Relink& relink : relinks) {
+      writer.Put(relink.object);
+      writer.Put(Word{relink.slot});
+      writer.Put(relink.from);
+      writer.Put(relink.to);
     }
-    cursor += relinkLength;
+    cursor = writer.End();
   }
-  cursor = PutUndoChunkHeader(cursor, kUndoMergeReplacements, static_cast<std::uint32_t>(mergeLength));
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    SetWord(cursor, 2 * i, ToWord(table[i].old));
-    SetWord(cursor, 2 * i + 1, ToWord(table[i].replacement));
+  WordWriter writer(cursor, kUndoMergeReplacements, mergeWords);
+  for (const Replacement& entry : table) {
+    writer.Put(entry.old);
+    writer.Put(entry.replacement);
   }
-  cursor += mergeLength;
-  cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(reselectLength));
+  cursor = PutUndoChunkHeader(writer.End(), kUndoReselect, static_cast<std::uint32_t>(reselectLength));
   SetWord(cursor, 0, ToWord(merged));
   SetWord(cursor, 1, ToWord(onto));
   return PlayAndCommit(record);
@@ -1013,11 +1060,12 @@ MenuChoice MergedTextChoice(const std::vector<ObjectRecord*>& selected) {
 }  // namespace
 
 void RegisterSplitMergeUndo() {
-  RegisterUndoChunkType(kUndoMergeReplacements, ReplayMerge, ReleaseMerge);
+  // A split or merge of any size goes on over as many chunks as it needs, replayed whole.
+  RegisterUndoRunChunkType(kUndoMergeReplacements, ReplayMerge, nullptr, ReleaseMerge);
   RegisterUndoChunkType(kUndoMergeToPath, ReplayMergeTo, nullptr);
-  RegisterUndoChunkType(kUndoSplitPoint, ReplaySplitPoint, ReleaseSplitPoint);
+  RegisterUndoRunChunkType(kUndoSplitPoint, ReplaySplitPoint, nullptr, ReleaseSplitPoint);
   RegisterUndoChunkType(kUndoSplitFrom, ReplaySplitFrom, ReleaseSplitFrom);
-  RegisterUndoChunkType(kUndoRelinkedParents, ReplayRelinked, nullptr);
+  RegisterUndoRunChunkType(kUndoRelinkedParents, ReplayRelinked, nullptr);
 }
 
 bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate) {
