@@ -342,6 +342,12 @@ void MergeTextCommand(bool toPoint) {
     SystemBeep();
     return;
   }
+  // A part past the last one a reference can name cannot be shown: so many texts are not merged.
+  if (count > kLastReferencedParent) {
+    PointerListFree(&parents);
+    SystemBeep();
+    return;
+  }
   TextStyle style = Preferences.defaultTextStyles[kTextKindTextObject];
   ShortPoint position{0, 0};
   PlaceNewCaption(&position, kTextObjectClass);

@@ -154,16 +154,23 @@ class SplitMergeAtScale : public ::testing::Test {
 
 TEST_F(SplitMergeAtScale, SplitPointOfAPointWithHalfAMillionUsesUndoesAndRedoesWhole) {
   sketch.Select({point});
-  RunWithoutMemory();
   RunUndoRedo("&Split Point", true);
 }
 
-TEST_F(SplitMergeAtScale, MergePointsOfAPointWithHalfAMillionDependentsUndoesAndRedoesWhole) {
-  ObjectRecord* onto = sketch.Point(400, 300);
-  sketch.Select({onto, point});
+TEST_F(SplitMergeAtScale, SplitPointWithoutMemoryForItsStepChangesNothing) {
+  sketch.Select({point});
   RunWithoutMemory();
+}
+
+TEST_F(SplitMergeAtScale, MergePointsOfAPointWithHalfAMillionDependentsUndoesAndRedoesWhole) {
+  sketch.Select({sketch.Point(400, 300), point});
   // A merge leaves the objects in a dependency order of their new links, which undo keeps.
   RunUndoRedo("&Merge Points", false);
+}
+
+TEST_F(SplitMergeAtScale, MergePointsWithoutMemoryForItsStepChangesNothing) {
+  sketch.Select({sketch.Point(400, 300), point});
+  RunWithoutMemory();
 }
 
 }  // namespace
