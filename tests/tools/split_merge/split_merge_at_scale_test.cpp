@@ -3,22 +3,18 @@
 // a point of its own (a record of some 17 MB: the point's children and a triple for each image);
 // Merge Points of it onto another point relinks every image (32 bytes each, some 17 MB). Each is
 // chosen as the Split/Merge item says, and Undo and Redo give the sketch back exactly; without
-// memory for the step, the person is told so and nothing changes.
+// memory for the merge's record, it answers out of memory and nothing changes (the same for
+// Split Point from the menu bar: tests/shell/large_split_merge_shell_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "core/foundation/pointer_list.h"
-#include "core/model/graph/object_creation.h"
-#include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
-#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
-#include "core/model/objects/transformations.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -28,6 +24,7 @@
 #include "tests/support/failing_allocator.h"
 #include "tests/support/recording_alerts.h"
 #include "tests/support/sketch_invariants_check.h"
+#include "tests/support/translated_images.h"
 
 namespace {
 
@@ -90,22 +87,7 @@ class SplitMergeAtScale : public ::testing::Test {
   void SetUp() override {
     RegisterSplitMergeUndo();
     point = sketch.Point(200, 200);
-    // Each image is moved by its own distance across, so that none is a duplicate of another.
-    const auto words = static_cast<std::uint32_t>(TransformKindTable[TransformKindOf(TranslateFixedRectangularConstruction)].liveWords);
-    for (std::uint32_t i = 0; i < kImages; ++i) {
-      PointerList parents = 0;
-      PointerList data = 0;
-      ASSERT_TRUE(PointerListAppend(&parents, point));
-      ASSERT_TRUE(PointerListNew(words, words, &data));
-      std::memset(PointerListData(data), 0, words * sizeof(PoolWord));
-      auto* bytes = reinterpret_cast<std::uint8_t*>(PointerListData(data));
-      const double across = 0.001 * (i + 1);
-      std::memcpy(bytes, &across, sizeof across);
-      std::memcpy(bytes + 8, &across, sizeof across);
-      const CreatedObject made = ConstructObject(TranslateFixedRectangularConstruction, nullptr, parents, data, CreationOptions{});
-      ASSERT_EQ(made.status, kCreatedNew);
-      UpdateObject(made.object, nullptr, true);
-    }
+    ASSERT_TRUE(AddTranslatedImages(point, kImages, 0.001, 0.001));
     ASSERT_EQ(PointerListLength(point->children), kImages);
   }
 
@@ -155,11 +137,6 @@ class SplitMergeAtScale : public ::testing::Test {
 TEST_F(SplitMergeAtScale, SplitPointOfAPointWithHalfAMillionUsesUndoesAndRedoesWhole) {
   sketch.Select({point});
   RunUndoRedo("&Split Point", true);
-}
-
-TEST_F(SplitMergeAtScale, SplitPointWithoutMemoryForItsStepChangesNothing) {
-  sketch.Select({point});
-  RunWithoutMemory();
 }
 
 TEST_F(SplitMergeAtScale, MergePointsOfAPointWithHalfAMillionDependentsUndoesAndRedoesWhole) {
