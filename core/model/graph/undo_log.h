@@ -1,8 +1,8 @@
 // The undo history of a sketch: a doubly linked list of undo records, each one block of typed
 // change chunks (a 32-bit header: type in the top 8 bits, data length in the low 24) between a
 // header chunk and an end chunk. Writers describe a step; the player replays it either way. A
-// step holds whatever one command changes: a list longer than one chunk holds goes on in the
-// chunks of its type that follow, and the player replays such a run of chunks as one list.
+// step holds whatever one command changes: a list or a change longer than one chunk holds goes
+// on in the chunks of its type that follow, and the player replays such a run of chunks as one.
 #pragma once
 
 #include <cstddef>
