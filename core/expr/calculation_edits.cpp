@@ -30,6 +30,8 @@
 namespace {
 
 // One object's other state; entries are copied in and out of the chunk, which is not aligned.
+// An edit of any number of objects is a list of entries in as many chunks as it needs; an entry
+// left as the record was made (no object) is one a snapshot could not take.
 struct EditEntry {
   ObjectRecord* object;
   ExpressionDefinition definition;
@@ -37,22 +39,17 @@ struct EditEntry {
   PointerList parents;
   std::int32_t category;
 };
-constexpr std::size_t kCountSize = sizeof(std::uint32_t);
 constexpr ResultCode kDimensionChangeWarning = 126;
 
-std::uint32_t EntryCount(const std::uint8_t* data) {
-  std::uint32_t count = 0;
-  std::memcpy(&count, data, kCountSize);
-  return count;
-}
-EditEntry EntryAt(const std::uint8_t* data, std::uint32_t index) {
+EditEntry EntryAt(UndoRunEntries& entries, std::size_t index) {
   EditEntry entry{};
-  std::memcpy(&entry, data + kCountSize + index * sizeof(EditEntry), sizeof entry);
+  std::memcpy(&entry, entries.At(index), sizeof entry);
   return entry;
 }
-void PutEntry(std::uint8_t* data, std::uint32_t index, const EditEntry& entry) {
-  std::memcpy(data + kCountSize + index * sizeof(EditEntry), &entry, sizeof entry);
+void PutEntry(UndoRunEntries& entries, std::size_t index, const EditEntry& entry) {
+  std::memcpy(entries.At(index), &entry, sizeof entry);
 }
+void PutEntry(std::uint8_t* at, const EditEntry& entry) { std::memcpy(at, &entry, sizeof entry); }
 
 // Exchanges the object's definition, code, parents and category with the entry's.
 bool SwapWithObject(EditEntry* entry) {
@@ -127,12 +124,12 @@ void RefreshAfterEdit(ObjectRecord* first) {
   UpdateAndRedrawEach(chain, true, nullptr);
 }
 
-[[nodiscard]] ResultCode ReplayEdit(bool undo, std::uint32_t length, std::uint8_t* data) {
-  if (length < kCountSize) return kResultDamagedUndoRecord;
-  const std::uint32_t count = EntryCount(data);
-  if (count == 0 || kCountSize + count * sizeof(EditEntry) > length) return kResultDamagedUndoRecord;
-  for (std::uint32_t step = 0; step < count; ++step) {
-    const std::uint32_t index = undo ? count - 1 - step : step;
+[[nodiscard]] ResultCode ReplayEdit(bool undo, const UndoChunkRun& run) {
+  UndoRunEntries data(run, sizeof(EditEntry));
+  const std::size_t count = data.Count();
+  if (count == 0 || !data.Whole()) return kResultDamagedUndoRecord;
+  for (std::size_t step = 0; step < count; ++step) {
+    const std::size_t index = undo ? count - 1 - step : step;
     EditEntry entry = EntryAt(data, index);
     const bool swapped = SwapWithObject(&entry);
     PutEntry(data, index, entry);
@@ -146,11 +143,11 @@ void RefreshAfterEdit(ObjectRecord* first) {
     RestoreDependencyOrder();
   }
   // Each entry now holds the code the object had before the replay.
-  for (std::uint32_t index = 0; index < count; ++index) {
+  for (std::size_t index = 0; index < count; ++index) {
     const EditEntry entry = EntryAt(data, index);
     RefreshEditedUnits(entry.object, entry.code.units);
   }
-  for (std::uint32_t index = 0; index < count; ++index) RefreshAfterEdit(EntryAt(data, index).object);
+  for (std::size_t index = 0; index < count; ++index) RefreshAfterEdit(EntryAt(data, index).object);
   // The labels built on the first object name its form (f(x), r(θ)...) and, with no caption of
   // its own, its formula; it is then selected, so that undo and redo show what they changed.
   const EditEntry first = EntryAt(data, 0);
@@ -165,11 +162,12 @@ void RefreshAfterEdit(ObjectRecord* first) {
   return kResultSuccess;
 }
 
+// A chunk at a time: its entries are whole.
 void ReleaseEdit(std::uint32_t length, std::uint8_t* data, bool) {
-  if (length < kCountSize) return;
-  const std::uint32_t count = EntryCount(data);
-  for (std::uint32_t index = 0; index < count && kCountSize + (index + 1) * sizeof(EditEntry) <= length; ++index) {
-    EditEntry entry = EntryAt(data, index);
+  const std::size_t count = length / sizeof(EditEntry);
+  for (std::size_t index = 0; index < count; ++index) {
+    EditEntry entry{};
+    std::memcpy(&entry, data + index * sizeof(EditEntry), sizeof entry);
     FreeCoreMemory(entry.definition.tokens);
     FreeCompiledExpression(&entry.code);
     PointerListFree(&entry.parents);
@@ -212,7 +210,6 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
   // The step reads as an edit of what the object is when the edit is made: the exact derivative
   // that replaces an approximate one is an edit of the approximate derivative.
   const UndoNameSpec name{kUndoNameEdit, static_cast<std::int16_t>(2 * object->category - 2), false, nullptr};
-  const std::uint32_t length = static_cast<std::uint32_t>(kCountSize + count * sizeof(EditEntry));
   // A function whose form changes takes its plots along: each plot gets a chunk before the edit's
   // own that gives it the default domain of the new form (and its old domain back on undo).
   const std::int32_t newForm = parts[0].definition.form;
@@ -220,16 +217,13 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
   std::uint32_t plotBytes = 0;
   const std::int32_t plots = formChanges ? PrepareFunctionPlotDomains(object, nullptr, newForm, &plotBytes) : 0;
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = UndoChunkFits(kCountSize + std::size_t{count} * sizeof(EditEntry))
-                           ? NewUndoRecord(&name, 1 + plots, length + plotBytes, &cursor)
-                           : nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 1 + plots, UndoListSize(count, sizeof(EditEntry)) + plotBytes, &cursor);
   if (record == nullptr) return kResultOutOfMemory;
   if (plots > 0) PrepareFunctionPlotDomains(object, &cursor, newForm, nullptr);
-  std::uint8_t* chunk = PutUndoChunkHeader(cursor, kUndoCalculationEdit, length);
-  std::memcpy(chunk, &count, kCountSize);
+  UndoListWriter writer(cursor, kUndoCalculationEdit, sizeof(EditEntry), count);
   for (std::uint32_t index = 0; index < count; ++index) {
     const CalculationEditPart& part = parts[index];
-    PutEntry(chunk, index, EditEntry{part.object, part.definition, part.code, part.parents, part.category});
+    PutEntry(writer.Next(), EditEntry{part.object, part.definition, part.code, part.parents, part.category});
     parts[index] = CalculationEditPart{};
   }
   // Committing plays the record forwards, which swaps the new state in.
@@ -249,7 +243,6 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
   std::uint32_t count = 0;
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) ++count;
   if (count == 0) return kResultSuccess;
-  const std::uint32_t length = static_cast<std::uint32_t>(kCountSize + count * sizeof(EditEntry));
   const UndoNameSpec name{nameId, kUndoVariantDerived, false, nullptr};
   std::int32_t common = chain->category;
   for (ObjectRecord* each = chain->chainLink; each != nullptr; each = each->chainLink) {
@@ -258,21 +251,15 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
   UndoNameSpec named = name;
   named.variant = static_cast<std::int16_t>(2 * common - 2 + (count > 1 ? 1 : 0));
   std::uint8_t* cursor = nullptr;
-  PendingUndoRecord record(UndoChunkFits(kCountSize + std::size_t{count} * sizeof(EditEntry))
-                               ? NewUndoRecord(&named, 1, length, &cursor)
-                               : nullptr);
+  PendingUndoRecord record(NewUndoRecord(&named, 1, UndoListSize(count, sizeof(EditEntry)), &cursor));
   if (!record) return kResultOutOfMemory;
-  std::uint8_t* chunk = PutUndoChunkHeader(cursor, kUndoCalculationEdit, length);
-  std::memcpy(chunk, &count, kCountSize);
-  std::uint32_t index = 0;
-  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink, ++index) {
+  UndoListWriter writer(cursor, kUndoCalculationEdit, sizeof(EditEntry), count);
+  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
     EditEntry entry{};
-    if (!CopyCalculationState(each, &entry)) {
-      // The record goes uncommitted: freeing it releases the entries made so far.
-      std::memcpy(chunk, &index, kCountSize);
-      return kResultOutOfMemory;
-    }
-    PutEntry(chunk, index, entry);
+    // The record goes uncommitted: freeing it releases the entries made so far, and those
+    // still as the record was made hold nothing.
+    if (!CopyCalculationState(each, &entry)) return kResultOutOfMemory;
+    PutEntry(writer.Next(), entry);
   }
   CommitUndoRecord(record.release());
   return kResultSuccess;
@@ -314,4 +301,4 @@ bool RefreshDependentUnits(ObjectRecord* object) {
   return reached;
 }
 
-void RegisterCalculationEditChunk() { RegisterUndoChunkType(kUndoCalculationEdit, ReplayEdit, ReleaseEdit); }
+void RegisterCalculationEditChunk() { RegisterUndoRunChunkType(kUndoCalculationEdit, ReplayEdit, ReleaseEdit); }

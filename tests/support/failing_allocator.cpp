@@ -11,6 +11,7 @@ struct FailurePlan {
   int failNext = 0;      // requests still to fail from now on
   int failFrom = 0;      // 0: none; else the request number from which all fail
   int failOnly = 0;      // 0: none; else the one request number that fails
+  std::size_t failLarger = 0;  // 0: none; else requests of at least this many bytes fail
   // Reserves held when the newest request failed, or -1 when it succeeded: the core retries a
   // failed request only after giving up a reserve, so fewer reserves at the next request mean
   // that the cushion absorbed the failure.
@@ -21,7 +22,7 @@ FailurePlan gPlan;
 
 int ReservesHeld() { return (SmallReserveHeld() ? 1 : 0) + (LargeReserveHeld() ? 1 : 0); }
 
-bool ShouldFail() {
+bool ShouldFail(std::size_t size) {
   if (gPlan.reservesAtFailure >= 0 && ReservesHeld() < gPlan.reservesAtFailure) ++gPlan.absorbed;
   ++gPlan.seen;
   bool fail = false;
@@ -31,16 +32,17 @@ bool ShouldFail() {
   }
   if (gPlan.failFrom != 0 && gPlan.seen >= gPlan.failFrom) fail = true;
   if (gPlan.failOnly != 0 && gPlan.seen == gPlan.failOnly) fail = true;
+  if (gPlan.failLarger != 0 && size >= gPlan.failLarger) fail = true;
   if (fail) ++gPlan.failed;
   gPlan.reservesAtFailure = fail ? ReservesHeld() : -1;
   return fail;
 }
 
-void* Allocate(std::size_t size) { return ShouldFail() ? nullptr : std::malloc(size); }
-void* Reallocate(void* block, std::size_t size) { return ShouldFail() ? nullptr : std::realloc(block, size); }
+void* Allocate(std::size_t size) { return ShouldFail(size) ? nullptr : std::malloc(size); }
+void* Reallocate(void* block, std::size_t size) { return ShouldFail(size) ? nullptr : std::realloc(block, size); }
 void Release(void* block) { std::free(block); }
 void* AllocateAligned(std::size_t size, std::size_t alignment) {
-  return ShouldFail() ? nullptr : std::aligned_alloc(alignment, size);
+  return ShouldFail(size) ? nullptr : std::aligned_alloc(alignment, size);
 }
 
 constexpr SystemAllocator kFailing{Allocate, Reallocate, Release, AllocateAligned};
@@ -66,7 +68,9 @@ FailingAllocator::~FailingAllocator() {
 void FailingAllocator::FailNext(int requests) { gPlan.failNext = requests; }
 void FailingAllocator::FailFromRequest(int request) { gPlan.failFrom = gPlan.seen + request; }
 void FailingAllocator::FailOnlyRequest(int request) { gPlan.failOnly = gPlan.seen + request; }
+void FailingAllocator::FailRequestsOfAtLeast(std::size_t bytes) { gPlan.failLarger = bytes; }
 void FailingAllocator::Heal() {
+  gPlan.failLarger = 0;
   gPlan.failNext = 0;
   gPlan.failFrom = 0;
   gPlan.failOnly = 0;

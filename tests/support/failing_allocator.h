@@ -8,6 +8,7 @@
 //   allocator.FailNext(2);          // the next two requests fail, later ones succeed
 //   allocator.FailFromRequest(5);   // the fifth request from now and every later one fail
 //   allocator.FailOnlyRequest(3);   // only the third request from now fails
+//   allocator.FailRequestsOfAtLeast(1 << 24);  // every request of 16 MiB or more fails
 //   allocator.Heal();               // everything succeeds again
 //
 //   FailingAllocator cushioned(FailingAllocator::Cushion::kFull);
@@ -30,6 +31,7 @@ class FailingAllocator {
   void FailNext(int requests);
   void FailFromRequest(int request);
   void FailOnlyRequest(int request);
+  void FailRequestsOfAtLeast(std::size_t bytes);
   void Heal();
 
   // Requests seen (allocations and reallocations, not the cushion's own reserves when it starts

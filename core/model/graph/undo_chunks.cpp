@@ -44,42 +44,15 @@ std::uint32_t ChunkWordAt(const std::uint8_t* chunk) {
   return word;
 }
 
-// The objects of a run of list chunks, by their place in the whole list. Going on to the next
-// chunk is a step; going back walks the run from its first chunk, which a run of a few chunks
-// makes cheap.
+// The objects of a run of list chunks, by their place in the whole list.
 class RunObjects {
  public:
-  RunObjects(const UndoChunkRun& run, std::size_t entrySize) : run_(run), entrySize_(entrySize) {
-    for (std::uint32_t i = 0; i < run.chunks; ++i) {
-      std::uint32_t length = 0;
-      (void)run.Data(i, &length);
-      count_ += length / entrySize;
-    }
-    Enter(0, 0);
-  }
-  std::size_t Count() const { return count_; }
-  ObjectRecord* At(std::size_t entry) {
-    if (entry < start_) Enter(0, 0);
-    while (entry >= start_ + entries_ && chunk_ + 1 < run_.chunks) Enter(chunk_ + 1, start_ + entries_);
-    return ObjectAt(data_, entry - start_, entrySize_);
-  }
+  RunObjects(const UndoChunkRun& run, std::size_t entrySize) : entries_(run, entrySize) {}
+  std::size_t Count() const { return entries_.Count(); }
+  ObjectRecord* At(std::size_t entry) { return ObjectAt(entries_.At(entry), 0, 0); }
 
  private:
-  void Enter(std::uint32_t chunk, std::size_t start) {
-    std::uint32_t length = 0;
-    data_ = run_.Data(chunk, &length);
-    chunk_ = chunk;
-    start_ = start;
-    entries_ = length / entrySize_;
-  }
-
-  UndoChunkRun run_;
-  std::size_t entrySize_;
-  std::size_t count_ = 0;
-  std::uint32_t chunk_ = 0;
-  std::size_t start_ = 0;
-  std::size_t entries_ = 0;
-  const std::uint8_t* data_ = nullptr;
+  UndoRunEntries entries_;
 };
 
 bool SelectableAfterReplay(ObjectRecord* object) {
@@ -218,6 +191,7 @@ struct ChunkHandler {
   UndoReplayRoutine replay;
   UndoReleaseRoutine release;
   UndoRunReplayRoutine runReplay = nullptr;
+  UndoRunReleaseRoutine runRelease = nullptr;
 };
 
 // UndoChunkRegistry, one row per chunk type; the rows the player plays itself are filled here,
@@ -407,11 +381,12 @@ bool RegisterUndoChunkType(std::uint8_t type, UndoReplayRoutine replay, UndoRele
   return true;
 }
 
-bool RegisterUndoRunChunkType(std::uint8_t type, UndoRunReplayRoutine replay, UndoReleaseRoutine release) {
+bool RegisterUndoRunChunkType(std::uint8_t type, UndoRunReplayRoutine replay, UndoReleaseRoutine release,
+                              UndoRunReleaseRoutine runRelease) {
   if (type >= kUndoChunkTypeCount || PlayedByThePlayer(type)) return false;
   if (replay != nullptr && Registry[type].runReplay != nullptr && Registry[type].runReplay != replay) return false;
   if (replay != nullptr && Registry[type].replay != nullptr) return false;
-  Registry[type] = {nullptr, release, replay};
+  Registry[type] = {nullptr, release, replay, replay != nullptr ? runRelease : nullptr};
   return true;
 }
 
@@ -422,24 +397,76 @@ std::uint8_t* UndoChunkRun::Data(std::uint32_t i, std::uint32_t* length) const {
   return chunk + kChunkHeaderSize;
 }
 
+UndoRunEntries::UndoRunEntries(const UndoChunkRun& run, std::size_t entrySize) : run_(run), entrySize_(entrySize) {
+  FIGURETTE_ASSERT(entrySize != 0 && run.chunks != 0);
+  std::uint8_t* chunk = run.first;
+  for (std::uint32_t i = 0; i < run.chunks; ++i) {
+    const std::uint32_t length = ChunkWordAt(chunk) & kUndoLengthMask;
+    whole_ = whole_ && length % entrySize == 0;
+    count_ += length / entrySize;
+    chunk += kChunkHeaderSize + length;
+  }
+  Enter(0, 0);
+}
+
+void UndoRunEntries::Enter(std::uint32_t chunk, std::size_t start) {
+  chunkHeader_ = chunk == 0 ? run_.first : chunkHeader_ + kChunkHeaderSize + (ChunkWordAt(chunkHeader_) & kUndoLengthMask);
+  const std::uint32_t length = ChunkWordAt(chunkHeader_) & kUndoLengthMask;
+  chunk_ = chunk;
+  start_ = start;
+  entries_ = length / entrySize_;
+  data_ = chunkHeader_ + kChunkHeaderSize;
+}
+
+std::uint8_t* UndoRunEntries::At(std::size_t entry) {
+  FIGURETTE_ASSERT(entry < count_);
+  if (entry < start_) Enter(0, 0);
+  while (entry >= start_ + entries_ && chunk_ + 1 < run_.chunks) Enter(chunk_ + 1, start_ + entries_);
+  return data_ + (entry - start_) * entrySize_;
+}
+
+namespace {
+
+// The run that starts at chunk: the chunks that follow while they are of its type and whole
+// within the record; *after is left after its last chunk.
+UndoChunkRun RunFrom(std::uint8_t* chunk, const std::uint8_t* end, std::uint8_t** after) {
+  const std::uint32_t word = ChunkWordAt(chunk);
+  const std::uint32_t type = word >> 24;
+  UndoChunkRun run{chunk, 1};
+  std::uint8_t* next = chunk + kChunkHeaderSize + (word & kUndoLengthMask);
+  while (next + kChunkHeaderSize <= end) {
+    const std::uint32_t following = ChunkWordAt(next);
+    if (following >> 24 != type || next + kChunkHeaderSize + (following & kUndoLengthMask) > end) break;
+    next += kChunkHeaderSize + (following & kUndoLengthMask);
+    ++run.chunks;
+  }
+  *after = next;
+  return run;
+}
+
+}  // namespace
+
 [[nodiscard]] ResultCode ReplayUndoChunks(bool undo, std::uint8_t* chunk, const std::uint8_t* end, std::uint8_t** next) {
   const std::uint32_t word = ChunkWordAt(chunk);
   const auto type = static_cast<std::uint8_t>(word >> 24);
-  std::uint8_t* after = chunk + kChunkHeaderSize + (word & kUndoLengthMask);
-  *next = after;
+  *next = chunk + kChunkHeaderSize + (word & kUndoLengthMask);
   if (type >= kUndoChunkTypeCount || Registry[type].runReplay == nullptr) {
     return ReplayUndoChunk(undo, type, word & kUndoLengthMask, chunk + kChunkHeaderSize);
   }
-  // The run goes on while the chunks that follow, whole within the record, are of its type.
-  UndoChunkRun run{chunk, 1};
-  while (after + kChunkHeaderSize <= end) {
-    const std::uint32_t following = ChunkWordAt(after);
-    if (following >> 24 != type || after + kChunkHeaderSize + (following & kUndoLengthMask) > end) break;
-    after += kChunkHeaderSize + (following & kUndoLengthMask);
-    ++run.chunks;
+  return Registry[type].runReplay(undo, RunFrom(chunk, end, next));
+}
+
+std::uint8_t* ReleaseUndoChunks(std::uint8_t* chunk, const std::uint8_t* end, bool redoSide) {
+  const std::uint32_t word = ChunkWordAt(chunk);
+  const auto type = static_cast<std::uint8_t>(word >> 24);
+  if (type >= kUndoChunkTypeCount || Registry[type].runRelease == nullptr) {
+    ReleaseUndoChunkData(type, word & kUndoLengthMask, chunk + kChunkHeaderSize, redoSide);
+    return chunk + kChunkHeaderSize + (word & kUndoLengthMask);
   }
-  *next = after;
-  return Registry[type].runReplay(undo, run);
+  std::uint8_t* after = nullptr;
+  const UndoChunkRun run = RunFrom(chunk, end, &after);
+  Registry[type].runRelease(run, redoSide);
+  return after;
 }
 
 void FreeRecordedObjects(const std::uint8_t* data, std::uint32_t from, std::uint32_t to) {

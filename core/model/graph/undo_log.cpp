@@ -276,13 +276,6 @@ namespace {
   return RecordCountedObjectsUndo(&derived, chain, count, type, perform);
 }
 
-void ReleaseUndoChunk(std::uint8_t* chunk, bool redoSide) {
-  std::uint32_t word = 0;
-  std::memcpy(&word, chunk, sizeof word);
-  ReleaseUndoChunkData(static_cast<std::uint8_t>(word >> 24), word & kUndoLengthMask, chunk + kChunkHeaderSize,
-                       redoSide);
-}
-
 void FreeUndoRecord(UndoRecord* record, bool redoSide, std::size_t* bytes) {
   auto* base = reinterpret_cast<std::uint8_t*>(record);
   UndoRecordHeader* header = Header(record);
@@ -297,8 +290,7 @@ void FreeUndoRecord(UndoRecord* record, bool redoSide, std::size_t* bytes) {
     const std::uint32_t length = word & kUndoLengthMask;
     FIGURETTE_ASSERT(chunk + kChunkHeaderSize + length <= end);  // the record was made in memory here
     if (chunk + kChunkHeaderSize + length > end) break;
-    ReleaseUndoChunk(chunk, redoSide);
-    chunk += kChunkHeaderSize + length;
+    chunk = ReleaseUndoChunks(chunk, end, redoSide);
   }
   if (bytes != nullptr) *bytes += header->size;
   UnlinkUndoRecord(record);
@@ -406,8 +398,7 @@ void DiscardLater(SketchRecord* sketch, UndoRecord* record) {
     const std::uint32_t word = ChunkWordAt(chunk);
     const std::uint32_t length = word & kUndoLengthMask;
     if (word >> 24 == kUndoEnd || chunk + kChunkHeaderSize + length > end) break;
-    if (word >> 24 != kUndoCreated) ReleaseUndoChunk(chunk, true);
-    chunk += kChunkHeaderSize + length;
+    chunk = word >> 24 != kUndoCreated ? ReleaseUndoChunks(chunk, end, true) : chunk + kChunkHeaderSize + length;
   }
   UnlinkUndoRecord(record);
   Header(record)->newer = nullptr;

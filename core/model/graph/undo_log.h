@@ -1,8 +1,8 @@
 // The undo history of a sketch: a doubly linked list of undo records, each one block of typed
 // change chunks (a 32-bit header: type in the top 8 bits, data length in the low 24) between a
 // header chunk and an end chunk. Writers describe a step; the player replays it either way. A
-// step holds whatever one command changes: a list longer than one chunk holds goes on in the
-// chunks of its type that follow, and the player replays such a run of chunks as one list.
+// step holds whatever one command changes: a list or a change longer than one chunk holds goes
+// on in the chunks of its type that follow, and the player replays such a run of chunks as one.
 #pragma once
 
 #include <cstddef>
@@ -66,9 +66,6 @@ std::int16_t SelectionUndoVariant();
 // (UndoObjectListSize, UndoListSize) holds the headers of the chunks it goes on in.
 UndoRecord* NewUndoRecord(const UndoNameSpec* name, int changeChunkCount, std::size_t payloadBytes,
                           std::uint8_t** cursor);
-// Whether one chunk holds data of the length given. A writer of a chunk that cannot go on in the
-// next refuses a longer change with 100, as one it finds no room to record: the change is not made.
-inline bool UndoChunkFits(std::size_t length) { return length <= kUndoLengthMask; }
 // One chunk's header; the length is at most kUndoLengthMask.
 std::uint8_t* PutUndoChunkHeader(std::uint8_t* cursor, std::uint8_t type, std::uint32_t length);
 // A list of count object references taken from a chain linked through the chain links, in as
@@ -136,7 +133,6 @@ struct FreeUncommittedUndoRecord {
   void operator()(UndoRecord* record) const { FreeUndoRecord(record, false, nullptr); }
 };
 using PendingUndoRecord = Owned<UndoRecord*, FreeUncommittedUndoRecord>;
-void ReleaseUndoChunk(std::uint8_t* chunk, bool redoSide);
 std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes);
 [[nodiscard]] ResultCode UndoOrRedo(bool undo);
 [[nodiscard]] ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data);
@@ -210,9 +206,40 @@ struct UndoChunkRun {
   // The data of chunk i of the run and its length, found by walking from the first.
   std::uint8_t* Data(std::uint32_t i, std::uint32_t* length) const;
 };
-// A type whose chunks the player hands over a run at a time; the same rules as above.
+// The entries of a run of list chunks by their place in the whole list, for a routine that
+// replays or releases a run whole; the list's entries are not split between chunks (an
+// UndoListWriter writes them so). Going on to a later chunk walks on from the one at hand, going
+// back walks from the first: a run of a few chunks makes either cheap.
+class UndoRunEntries {
+ public:
+  UndoRunEntries(const UndoChunkRun& run, std::size_t entrySize);
+  // False when a chunk of the run holds a part of an entry.
+  bool Whole() const { return whole_; }
+  std::size_t Count() const { return count_; }
+  std::uint8_t* At(std::size_t entry);
+
+ private:
+  void Enter(std::uint32_t chunk, std::size_t start);
+  UndoChunkRun run_;
+  std::size_t entrySize_;
+  std::size_t count_ = 0;
+  bool whole_ = true;
+  std::uint32_t chunk_ = 0;
+  std::uint8_t* chunkHeader_ = nullptr;
+  std::size_t start_ = 0;    // the first entry of the chunk at hand
+  std::size_t entries_ = 0;  // and how many it holds
+  std::uint8_t* data_ = nullptr;
+};
+// A type whose chunks the player hands over a run at a time; the same rules as above. A run
+// release routine, when given, releases a run whole in place of the release routine's chunk at a
+// time, for a change whose chunks cannot be read one without the others.
 using UndoRunReplayRoutine = ResultCode (*)(bool undo, const UndoChunkRun& run);
-bool RegisterUndoRunChunkType(std::uint8_t type, UndoRunReplayRoutine replay, UndoReleaseRoutine release);
+using UndoRunReleaseRoutine = void (*)(const UndoChunkRun& run, bool redoSide);
+bool RegisterUndoRunChunkType(std::uint8_t type, UndoRunReplayRoutine replay, UndoReleaseRoutine release,
+                              UndoRunReleaseRoutine runRelease = nullptr);
 // Replays the chunk at chunk (with those of a run that follow it, for a type played a run at a
 // time) and sets *next after what it replayed.
 [[nodiscard]] ResultCode ReplayUndoChunks(bool undo, std::uint8_t* chunk, const std::uint8_t* end, std::uint8_t** next);
+// Releases the chunk at chunk the same way (a run whole, for a type released a run at a time)
+// and answers the chunk after what it released.
+std::uint8_t* ReleaseUndoChunks(std::uint8_t* chunk, const std::uint8_t* end, bool redoSide);

@@ -72,6 +72,8 @@ const IteratedImageRecord* IteratedImageData(const ObjectRecord* image);
 std::uint32_t IterationImageCount(std::int32_t depth, std::int32_t mapCount);
 // Multi-map iterations keep at most this many levels.
 inline constexpr std::int32_t kMostMultiMapLevels = 20;
+// The most pre-images (and maps) a rule takes: its stored record counts them in 16 bits.
+inline constexpr std::int32_t kMostIterationPreImages = 0xFFFF;
 // The preference "Maximum Number of Iteration Samples" (at least 1).
 std::int32_t IterationSampleMaximum();
 // The depth a new rule keeps: one map, at most the maximum; several, at most 20 and lowered

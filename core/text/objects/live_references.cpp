@@ -26,7 +26,7 @@
 namespace {
 
 constexpr std::int32_t kItemShift = 16;
-constexpr std::int32_t kParentMask = 0xFFFF;
+constexpr std::int32_t kParentMask = kLastReferencedParent;
 
 // Classes whose objects offer their label to merged texts: the geometric ones and buttons.
 bool OffersLabel(std::int32_t objectClass) {

@@ -22,6 +22,9 @@ struct LiveReferenceEntry {
 };
 inline constexpr std::int32_t kLiveReferenceSlots = 4;
 
+// The last parent a reference can name: its number takes the 16 bits of the stored value.
+inline constexpr std::uint32_t kLastReferencedParent = 0xFFFF;
+
 std::int32_t LiveReferenceValue(std::int32_t parent, std::int32_t item);
 
 // What a class offers to texts that show parts of its objects: its own table, or for the

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
@@ -96,18 +97,29 @@ CreatedObject ConstructMergedText(std::int32_t construction, TextObjectSettings*
   return made;
 }
 
+// The hidden values of the parts, in as many chunks of the type as they need: each chunk is
+// replayed on its own. The record has room for UndoListSize(count, kUndoHiddenEntrySize).
+template <typename PartAt>
+std::uint8_t* PutHiddenParts(std::uint8_t* cursor, std::uint8_t type, std::uint32_t count, PartAt part) {
+  UndoListWriter writer(cursor, type, kUndoHiddenEntrySize, count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const auto [object, hidden] = part(i);
+    PutUndoHiddenEntry(writer.Next(), object, hidden);
+  }
+  return writer.End();
+}
+
 // The step of a new merged text: its creation and the hidden values of the parts it shows.
 bool RecordMergeStep(ObjectRecord* merged, ObjectRecord* const* parts, std::uint32_t count) {
   const UndoNameSpec name{kUndoNameMergeText, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
-  const std::size_t hiddenLength = std::size_t{count} * kUndoHiddenEntrySize;
   UndoRecord* record =
-      UndoChunkFits(hiddenLength) ? NewUndoRecord(&name, 2, sizeof(ObjectRecord*) + hiddenLength, &cursor) : nullptr;
+      NewUndoRecord(&name, 2, sizeof(ObjectRecord*) + UndoListSize(count, kUndoHiddenEntrySize), &cursor);
   if (record == nullptr) return false;
   merged->chainLink = nullptr;
   cursor = PutUndoObjectList(cursor, 1, merged, kUndoCreated);
-  cursor = PutUndoChunkHeader(cursor, kUndoMergeHidden, static_cast<std::uint32_t>(hiddenLength));
-  for (std::uint32_t i = 0; i < count; ++i) cursor = PutUndoHiddenEntry(cursor, parts[i], parts[i]->hidden);
+  PutHiddenParts(cursor, kUndoMergeHidden, count,
+                 [parts](std::uint32_t i) { return std::pair<ObjectRecord*, std::int32_t>{parts[i], parts[i]->hidden}; });
   CommitUndoRecord(record);
   return true;
 }
@@ -330,6 +342,12 @@ void MergeTextCommand(bool toPoint) {
     SystemBeep();
     return;
   }
+  // A part past the last one a reference can name cannot be shown: so many texts are not merged.
+  if (count > kLastReferencedParent) {
+    PointerListFree(&parents);
+    SystemBeep();
+    return;
+  }
   TextStyle style = Preferences.defaultTextStyles[kTextKindTextObject];
   ShortPoint position{0, 0};
   PlaceNewCaption(&position, kTextObjectClass);
@@ -436,7 +454,7 @@ void SplitMergedText(ObjectRecord* object) {
   const bool childless = PointerListLength(object->children) == 0;
   const bool shown = object->hidden == kShown;
   const int chunks = childless || shown ? 2 : 1;
-  std::size_t payload = parentCount * kUndoHiddenEntrySize;
+  std::size_t payload = UndoListSize(parentCount, kUndoHiddenEntrySize);
   if (childless) {
     payload += sizeof(ObjectRecord*);
   } else if (shown) {
@@ -444,8 +462,7 @@ void SplitMergedText(ObjectRecord* object) {
   }
   const UndoNameSpec name{kUndoNameSplitText, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record =
-      UndoChunkFits(std::size_t{parentCount} * kUndoHiddenEntrySize) ? NewUndoRecord(&name, chunks, payload, &cursor) : nullptr;
+  UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
   if (record == nullptr) {
     AlertByCode(kResultOutOfMemory, false);
     return;
@@ -458,8 +475,9 @@ void SplitMergedText(ObjectRecord* object) {
     cursor = PutUndoChunkHeader(cursor, kUndoHidden, kUndoHiddenEntrySize);
     cursor = PutUndoHiddenEntry(cursor, object, kHiddenByUser);
   }
-  cursor = PutUndoChunkHeader(cursor, kUndoSplitHidden, parentCount * kUndoHiddenEntrySize);
-  for (std::uint32_t i = 0; i < parentCount; ++i) cursor = PutUndoHiddenEntry(cursor, ObjectParent(object, i), kShown);
+  PutHiddenParts(cursor, kUndoSplitHidden, parentCount, [object](std::uint32_t i) {
+    return std::pair<ObjectRecord*, std::int32_t>{ObjectParent(object, i), kShown};
+  });
   DeselectAll();
   const ResultCode performed = CommitAndPerformUndoRecord(record);
   if (performed != kResultSuccess) AlertByCode(performed, false);

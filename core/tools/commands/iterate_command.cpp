@@ -21,6 +21,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/alerts.h"
 #include "core/services/dialogs.h"
 #include "core/services/strings.h"
 #include "core/services/views.h"
@@ -228,6 +229,11 @@ bool GatherIteratePreImages(IterateDialogData* data, bool toDepth) {
   }
   std::vector<ObjectRecord*> selected = SelectionOldestFirst(CurrentSketch);
   if (selected.empty()) return false;
+  // More pre-images than a rule can count are not iterated.
+  if (selected.size() > static_cast<std::size_t>(kMostIterationPreImages)) {
+    SystemBeep();
+    return false;
+  }
   // Pre-images that hang on other pre-images leave the selection, all in one pass.
   const std::vector<ObjectRecord*> conflicts =
       IterationConflicts(selected.data(), static_cast<std::int32_t>(selected.size()));

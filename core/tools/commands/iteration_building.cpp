@@ -113,6 +113,8 @@ std::vector<ObjectRecord*> IterationConflicts(ObjectRecord* const* preImages, st
 ObjectRecord* CreateIteration(const IterationRequest& request, IterationContents* contents) {
   *contents = IterationContents{};
   const std::int32_t n = request.preImageCount;
+  // The rule's record counts its pre-images and maps in 16 bits.
+  if (n > kMostIterationPreImages || request.mapCount > kMostIterationPreImages) return nullptr;
   const std::int32_t listCount = n * (request.mapCount + 1);
   ObjectRecord* conflict = nullptr;
   ObjectRecord* chain = CollectIterationChain(request.list, n, &conflict);

@@ -6,6 +6,7 @@
 #include "core/expr/parameters.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/deadlines.h"
@@ -49,8 +50,14 @@ void StepSelectedParameters(bool increase) {
   const bool joins = JoinsPreviousPress(sketch, increase);
   ObjectRecord* chain = ChainSelectedParameters(sketch);
   if (chain == nullptr) return;
-  // A new step keeps what the parameters were before it; without memory for that, no step.
-  if (!joins && RecordCalculationSnapshot(chain, kUndoNameAnimate) != kResultSuccess) return;
+  // A new step keeps what the parameters were before it; without memory for that, no step, and
+  // the person is told why the key did nothing.
+  if (!joins) {
+    if (const ResultCode recorded = RecordCalculationSnapshot(chain, kUndoNameAnimate); recorded != kResultSuccess) {
+      (void)AlertByCode(recorded, false);  // the alert only tells
+      return;
+    }
+  }
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
     // A key press takes the parameter out of its own animation.
     StopMotionOfObject(each, false, true);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
@@ -180,6 +181,27 @@ TEST_F(MergedTexts, ATemplateThatNamesNothingBeepsAndMakesNothing) {
   EXPECT_EQ(BeepCount(), 1);
   EXPECT_EQ(page->lastObject, last);
   EXPECT_EQ(form->hidden, kShown);
+}
+
+// A reference names its part in 16 bits: more texts than that cannot all be shown, and are not
+// merged (a merged text of them would show other parts in their places).
+TEST_F(MergedTexts, MoreTextsThanAReferenceCanNameBeepAndMakeNothing) {
+  DeselectAll();
+  std::vector<ObjectRecord*> texts;
+  for (std::uint32_t i = 0; i <= kLastReferencedParent; ++i) {
+    ObjectRecord* text = Caption("<T1xa>");
+    ASSERT_NE(text, nullptr);
+    SelectObject(text);
+    texts.push_back(text);
+  }
+  ObjectRecord* last = page->lastObject;
+  UndoRecord* head = page->undoHead;
+  MergeTextCommand(false);
+  EXPECT_EQ(BeepCount(), 1);
+  EXPECT_EQ(page->lastObject, last);
+  EXPECT_EQ(page->undoHead, head);
+  EXPECT_EQ(SelectionCount(), texts.size());
+  for (ObjectRecord* text : texts) ASSERT_EQ(text->hidden, kShown);
 }
 
 TEST_F(MergedTexts, ASplitDeletesTheTextOrHidesItWhenSomethingDependsOnIt) {

@@ -1,0 +1,433 @@
+// Merge Points and Merge To: a free point merged onto another point (its dependents rebuilt
+// there, duplicates replaced by the existing objects) or onto a path; their undo chunks.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/foundation/pointer_list.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/dependency_order.h"
+#include "core/model/graph/distinct_parents.h"
+#include "core/model/graph/equivalent_objects.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/text/objects/captions.h"
+#include "core/tools/motion/motion_drivers.h"
+#include "core/tools/split_merge/point_slide.h"
+#include "core/tools/split_merge/split_merge.h"
+#include "core/tools/split_merge/split_merge_parts.h"
+
+namespace split_merge_parts {
+
+namespace {
+
+// ---- Chunk 25, relinked parents, words in a run of chunks: {object, slot, old parent, new
+// parent} per changed slot.
+
+constexpr std::size_t kRelinkWords = 4;
+
+// Takes back the relink of the entry: the object leaves the new parent's list, which it was
+// put last in, and has the old parent in its slot again.
+void UndoRelink(RunWords& words, std::size_t i) {
+  ObjectRecord* object = words.Object(kRelinkWords * i);
+  PointerListRemoveLast(words.Object(kRelinkWords * i + 3)->children, object);
+  SetParentAt(object, static_cast<std::uint32_t>(words.Get(kRelinkWords * i + 1)), words.Object(kRelinkWords * i + 2));
+}
+
+ResultCode ReplayRelinked(bool undo, const UndoChunkRun& run) {
+  RunWords words(run);
+  if (!words.Whole()) return kResultDamagedUndoRecord;
+  const std::size_t count = words.Count() / kRelinkWords;
+  if (!undo) {
+    for (std::size_t i = 0; i < count; ++i) {
+      ObjectRecord* object = words.Object(kRelinkWords * i);
+      ObjectRecord* to = words.Object(kRelinkWords * i + 3);
+      if (!PointerListAppend(&to->children, object)) {
+        for (std::size_t j = i; j-- > 0;) UndoRelink(words, j);
+        return kResultOutOfMemory;
+      }
+      SetParentAt(object, static_cast<std::uint32_t>(words.Get(kRelinkWords * i + 1)), to);
+    }
+    return kResultSuccess;
+  }
+  for (std::size_t i = count; i-- > 0;) UndoRelink(words, i);
+  return kResultSuccess;
+}
+
+// ---- Chunk 3, merge, words in a run of chunks: {old object, replacement or null} entries, the
+// merge itself first. The dependents that stay were relinked by chunk 25 before it.
+
+// The replacements named from the entry first on, each once, in the order of the entries: many
+// objects may give way to one.
+std::vector<ObjectRecord*> DistinctReplacements(RunWords& words, std::size_t count, std::size_t first) {
+  std::vector<ObjectRecord*> distinct;
+  std::unordered_set<const ObjectRecord*> seen;
+  for (std::size_t i = first; i < count; ++i) {
+    ObjectRecord* replacement = words.Object(2 * i + 1);
+    if (replacement != nullptr && seen.insert(replacement).second) distinct.push_back(replacement);
+  }
+  return distinct;
+}
+
+ResultCode ReplayMerge(bool undo, const UndoChunkRun& run) {
+  RunWords words(run);
+  const std::size_t count = words.Count() / 2;
+  if (count == 0 || !words.Whole()) return kResultDamagedUndoRecord;
+  ObjectRecord* merged = words.Object(0);
+  ObjectRecord* survivor = words.Object(1);
+  if (!undo) {
+    // Dependents leave before what they depend on, so that each remembers a neighbour that is
+    // back in the sketch before it returns.
+    for (std::size_t i = count; i-- > 0;) TakeOutForUndo(words.Object(2 * i), kMarkEventOutForUndo);
+    RestoreDependencyOrder();
+    DeselectAll();
+    SelectShown(survivor);
+    RefreshObjectAndDependents(survivor);
+    for (ObjectRecord* replacement : DistinctReplacements(words, count, 0)) RefreshCategoriesAndLabels(replacement);
+    return kResultSuccess;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (RestoreDeletedObject(words.Object(2 * i)) != kResultSuccess) return kResultOutOfMemory;
+  }
+  RefreshObjectAndDependents(merged);
+  RefreshCategoriesAndLabels(merged);
+  // The replacements of the dependents are refreshed with what hangs on them in one pass down
+  // the list; the merge's own replacement kept its place and needs no refresh.
+  ObjectRecord* replacements = nullptr;
+  ObjectRecord** tail = &replacements;
+  for (ObjectRecord* replacement : DistinctReplacements(words, count, 1)) {
+    if (!IsInSketch(replacement)) continue;
+    *tail = replacement;
+    tail = &replacement->chainLink;
+  }
+  *tail = nullptr;
+  RefreshChainAndDependents(replacements);
+  for (ObjectRecord* replacement : DistinctReplacements(words, count, 0)) RefreshCategoriesAndLabels(replacement);
+  return kResultSuccess;
+}
+
+void ReleaseMerge(const UndoChunkRun& run, bool redoSide) {
+  if (redoSide) return;
+  RunWords words(run);
+  const std::size_t count = words.Count() / 2;
+  for (std::size_t i = count; i-- > 0;) {
+    ObjectRecord* old = words.Object(2 * i);
+    if (IsInSketch(old)) continue;
+    PointerListFree(&old->parents);
+    DeleteSketchObject(old, false, true);
+  }
+}
+
+// ---- Chunk 4, merge to path: the point, the path and the point's free position.
+
+constexpr std::size_t kMergeToSize = 2 * kWord + kPositionSize;
+
+ResultCode ReplayMergeTo(bool undo, std::uint32_t length, std::uint8_t* data) {
+  if (length < kMergeToSize) return kResultDamagedUndoRecord;
+  ObjectRecord* point = GetObject(data, 0);
+  ObjectRecord* path = GetObject(data, 1);
+  const RealPoint free = GetPosition(data + 2 * kWord);
+  InvalidateObject(point);
+  if (undo) {
+    UnlinkFromParents(point);
+    PointerListFree(&point->parents);
+    PointerListFree(&point->data);
+    point->constructionIndex = IndependentObjectConstruction;
+    point->category = kPointCategory;
+    SetPointPosition(point, free, 1, nullptr);
+    PutBackInLayer(point);
+    DeselectAll();
+    SelectShown(point);
+    SelectShown(path);
+    RefreshObjectAndDependents(point);
+    return kResultSuccess;
+  }
+  const PathInterfaceRow* row = PathRowOfObject(path);
+  if (row == nullptr) return kResultDamagedUndoRecord;
+  PointerList parents = 0;
+  PointerList stored = 0;
+  if (!PointerListAppend(&parents, path) || !PointerListNew(row->parameterWords, row->parameterWords, &stored)) {
+    PointerListFree(&parents);
+    return kResultOutOfMemory;
+  }
+  std::memset(PointerListData(stored), 0, row->parameterWords * sizeof(PoolWord));
+  if (!AttachParents(point, parents)) {
+    PointerListFree(&stored);
+    return kResultOutOfMemory;
+  }
+  RealPoint foot{};
+  double parameter = 0;
+  row->slots.nearestParameter(path, free, &foot, &parameter, PointerListData(stored));
+  point->data = stored;
+  point->constructionIndex = PointOnObjectConstruction;
+  point->category = static_cast<std::uint8_t>(ActiveRules->construction(PointOnObjectConstruction).category);
+  PutBackInLayer(point);
+  ReorderAfterParents(point);
+  DeselectAll();
+  SelectShown(point);
+  RefreshObjectAndDependents(point);
+  return kResultSuccess;
+}
+
+// The plan of a merge: which objects leave (replaced by an equivalent or removed) and which
+// dependents stay with changed parents.
+struct Replacement {
+  ObjectRecord* old;
+  ObjectRecord* replacement;
+};
+struct Relink {
+  ObjectRecord* object;
+  std::uint32_t slot;
+  ObjectRecord* from;
+  ObjectRecord* to;
+};
+
+// The table of a merge's replacements, with each replaced object's place in it: an object is
+// in it once at most, so the place answers for its one entry.
+class ReplacementTable {
+ public:
+  explicit ReplacementTable(std::vector<Replacement>* table) : table_(table) {
+    for (std::size_t i = 0; i < table->size(); ++i) place_.emplace((*table)[i].old, i);
+  }
+  void Add(ObjectRecord* old, ObjectRecord* replacement) {
+    place_.emplace(old, table_->size());
+    table_->push_back(Replacement{old, replacement});
+  }
+  // The entry of a replaced object, or null; valid until the next Add.
+  const Replacement* Find(const ObjectRecord* object) const {
+    const auto found = place_.find(object);
+    return found != place_.end() ? &(*table_)[found->second] : nullptr;
+  }
+
+ private:
+  std::vector<Replacement>* table_;
+  std::unordered_map<const ObjectRecord*, std::size_t> place_;
+};
+
+// Everything that depends on the object, walked down the children lists without recursion.
+std::unordered_set<const ObjectRecord*> DependentsOf(ObjectRecord* object) {
+  std::unordered_set<const ObjectRecord*> found;
+  std::vector<ObjectRecord*> pending{object};
+  while (!pending.empty()) {
+    ObjectRecord* each = pending.back();
+    pending.pop_back();
+    std::uint32_t count = 0;
+    auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(each->children, &count));
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (found.insert(children[i]).second) pending.push_back(children[i]);
+    }
+  }
+  return found;
+}
+
+// Examines each dependent of each replaced object with its parents as they would be.
+ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relinks) {
+  ReplacementTable replacements(table);
+  // An equivalent that depends on the merged point may leave itself.
+  const std::unordered_set<const ObjectRecord*> dependentsOfMerged = DependentsOf((*table)[0].old);
+  // The dependents that keep their place, in the order they were first examined; one that
+  // leaves later stays listed here and is passed over at the end.
+  std::vector<ObjectRecord*> staying;
+  std::unordered_set<const ObjectRecord*> listedStaying;
+  for (std::size_t i = 0; i < table->size(); ++i) {
+    const Replacement entry = (*table)[i];
+    for (ObjectRecord* child : UniqueChildren(entry.old)) {
+      if (replacements.Find(child) != nullptr) continue;
+      const std::uint32_t count = PointerListLength(child->parents);
+      std::vector<ObjectRecord*> parents(count);
+      bool lost = false;
+      for (std::uint32_t p = 0; p < count; ++p) {
+        ObjectRecord* parent = ObjectParent(child, p);
+        const Replacement* replaced = replacements.Find(parent);
+        parents[p] = replaced != nullptr ? replaced->replacement : parent;
+        lost = lost || parents[p] == nullptr;
+      }
+      auto leave = [&](ObjectRecord* by) { replacements.Add(child, by); };
+      if (lost) {
+        // A segment or a circle whose two points came together: what was on it goes to the point.
+        const bool collapsed = entry.replacement == nullptr &&
+                               (entry.old->constructionIndex == SegmentThroughTwoPointsConstruction ||
+                                entry.old->constructionIndex == CircleByCentreAndPointConstruction) &&
+                               (child->constructionIndex == MidpointConstruction ||
+                                child->constructionIndex == PointOnObjectConstruction);
+        const Replacement* pointEntry = collapsed ? replacements.Find(ObjectParent(entry.old, 0)) : nullptr;
+        ObjectRecord* point = pointEntry != nullptr ? pointEntry->replacement : ObjectParent(entry.old, 0);
+        leave(collapsed ? point : nullptr);
+        continue;
+      }
+      if (!CheckDistinctParents(child->constructionIndex, parents.data(), count)) {
+        leave(nullptr);
+        continue;
+      }
+      PointerList list = 0;
+      for (ObjectRecord* parent : parents) {
+        if (!PointerListAppend(&list, parent)) {
+          PointerListFree(&list);
+          return kResultOutOfMemory;
+        }
+      }
+      std::int32_t reversed = 0;
+      ObjectRecord* equivalent = FindEquivalentObject(ActiveRules->construction(child->constructionIndex).duplicateRule,
+                                                      list, child->data, child->constructionIndex, nullptr, false,
+                                                      &reversed);
+      PointerListFree(&list);
+      // An equivalent whose orientation is the opposite would flip what hangs on it: kept as is.
+      // One that depends on the merged point may leave itself, so it replaces nothing.
+      if (equivalent != nullptr && equivalent != child && reversed == 0 && IsInSketch(equivalent) &&
+          dependentsOfMerged.count(equivalent) == 0) {
+        leave(equivalent);
+        continue;
+      }
+      if (listedStaying.insert(child).second) staying.push_back(child);
+    }
+  }
+  for (ObjectRecord* child : staying) {
+    if (replacements.Find(child) != nullptr) continue;  // it left after it was first examined
+    const std::uint32_t count = PointerListLength(child->parents);
+    for (std::uint32_t p = 0; p < count; ++p) {
+      ObjectRecord* parent = ObjectParent(child, p);
+      const Replacement* replaced = replacements.Find(parent);
+      if (replaced != nullptr) relinks->push_back(Relink{child, p, parent, replaced->replacement});
+    }
+  }
+  return kResultSuccess;
+}
+
+ResultCode MergePointsInPlace(ObjectRecord* merged, ObjectRecord* onto) {
+  std::vector<Replacement> table{Replacement{merged, onto}};
+  std::vector<Relink> relinks;
+  if (const ResultCode planned = PlanMerge(&table, &relinks); planned != kResultSuccess) return planned;
+  const std::size_t relinkWords = relinks.size() * kRelinkWords;
+  const std::size_t mergeWords = table.size() * 2;
+  const std::size_t reselectLength = 2 * sizeof(ObjectRecord*);
+  const int chunks = relinks.empty() ? 2 : 3;
+  const UndoNameSpec name{kUndoNameMergePoints, kUndoVariantNone, false, nullptr};
+  const std::size_t payload = (relinks.empty() ? 0 : ChangeBytes(relinkWords)) + ChangeBytes(mergeWords) + reselectLength;
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
+  if (record == nullptr) return kResultOutOfMemory;
+  if (!relinks.empty()) {
+    WordWriter writer(cursor, kUndoRelinkedParents, relinkWords);
+    for (const Relink& relink : relinks) {
+      writer.Put(relink.object);
+      writer.Put(Word{relink.slot});
+      writer.Put(relink.from);
+      writer.Put(relink.to);
+    }
+    cursor = writer.End();
+  }
+  WordWriter writer(cursor, kUndoMergeReplacements, mergeWords);
+  for (const Replacement& entry : table) {
+    writer.Put(entry.old);
+    writer.Put(entry.replacement);
+  }
+  cursor = PutUndoChunkHeader(writer.End(), kUndoReselect, static_cast<std::uint32_t>(reselectLength));
+  SetWord(cursor, 0, ToWord(merged));
+  SetWord(cursor, 1, ToWord(onto));
+  return PlayAndCommit(record);
+}
+
+}  // namespace
+
+// The merged point slides onto the other first, and is put back where it was after: the undo
+// step brings it back there.
+ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
+  StopMotionOfObject(merged, true, true);
+  const RealPoint start = PointPosition(merged);
+  SlidePointTo(merged, PointPosition(onto));
+  const ResultCode result = MergePointsInPlace(merged, onto);
+  PutPointBack(merged, start);
+  return result;
+}
+
+namespace {
+
+// Loci among the point's dependents whose path the point will hang on: they would depend on
+// their own driving path.
+// False when memory ran out, as CollectStrandedLoci.
+bool CollectLociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path, ObjectRecord** first, std::uint32_t* count) {
+  ObjectRecord* chain = point;
+  point->chainLink = nullptr;
+  CollectDescendants(&chain, true);
+  std::vector<ObjectRecord*> loci;
+  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+    if (each->constructionIndex != LocusConstruction || ObjectParent(each, 2) == point) continue;
+    ObjectRecord* driven = ObjectParent(each, 1);
+    if (driven == path || IsAncestor(path, driven)) loci.push_back(each);
+  }
+  *first = nullptr;
+  ObjectRecord* last = nullptr;
+  for (ObjectRecord* locus : loci) {
+    if (!CollectObjectsToDelete(locus, first, &last)) return false;
+  }
+  *count = 0;
+  for (ObjectRecord* each = *first; each != nullptr; each = each->chainLink) ++*count;
+  return true;
+}
+
+// The point where the free point lands on the path.
+RealPoint FootOnPath(ObjectRecord* path, const PathInterfaceRow* row, RealPoint from) {
+  std::vector<PoolWord> scratch(row->parameterWords > 0 ? row->parameterWords : 1);
+  RealPoint foot = from;
+  double parameter = 0;
+  row->slots.nearestParameter(path, from, &foot, &parameter, scratch.data());
+  return foot;
+}
+
+}  // namespace
+
+ResultCode MergeToPath(ObjectRecord* point, ObjectRecord* path) {
+  const PathInterfaceRow* row = PathRowOfObject(path);
+  if (row == nullptr) return kResultParentsDoNotFit;
+  StopMotionOfObject(point, true, true);
+  // The record keeps the free position from before the slide, for undo to put the point back.
+  const RealPoint free = PointPosition(point);
+  SlidePointTo(point, FootOnPath(path, row, free));
+  ObjectRecord* loci = nullptr;
+  std::uint32_t lociCount = 0;
+  const bool collected = CollectLociOnTheirOwnPath(point, path, &loci, &lociCount);
+  const std::size_t lociLength = UndoObjectListSize(kUndoDeleted, lociCount);
+  const UndoNameSpec name{kUndoNameMergeTo, CategoryVariant(path->category, false), false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record =
+      collected ? NewUndoRecord(&name, lociCount != 0 ? 2 : 1, lociLength + kMergeToSize, &cursor) : nullptr;
+  if (record == nullptr) {
+    RestoreDeletionChain(loci);
+    PutPointBack(point, free);
+    return kResultOutOfMemory;
+  }
+  if (lociCount != 0) cursor = PutUndoObjectList(cursor, lociCount, loci, kUndoDeleted);
+  cursor = PutUndoChunkHeader(cursor, kUndoMergeToPath, kMergeToSize);
+  SetWord(cursor, 0, ToWord(point));
+  SetWord(cursor, 1, ToWord(path));
+  SetPosition(cursor + 2 * kWord, free);
+  const ResultCode result = PlayAndCommit(record);
+  if (result != kResultSuccess) PutPointBack(point, free);
+  return result;
+}
+
+void RegisterMergingUndo() {
+  // A merge of any size goes on over as many chunks as it needs, replayed whole.
+  RegisterUndoRunChunkType(kUndoMergeReplacements, ReplayMerge, nullptr, ReleaseMerge);
+  RegisterUndoChunkType(kUndoMergeToPath, ReplayMergeTo, nullptr);
+  RegisterUndoRunChunkType(kUndoRelinkedParents, ReplayRelinked, nullptr);
+}
+
+}  // namespace split_merge_parts

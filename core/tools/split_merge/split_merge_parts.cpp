@@ -1,0 +1,142 @@
+// The words of split and merge changes, the tests of the objects the commands take, and playing
+// a new step forwards as it is committed.
+#include "core/tools/split_merge/split_merge_parts.h"
+
+#include <vector>
+
+#include "core/foundation/pointer_list.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/dependency_order.h"
+#include "core/model/graph/distinct_parents.h"
+#include "core/model/graph/equivalent_objects.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+
+namespace split_merge_parts {
+
+RealPoint GetPosition(const std::uint8_t* at) {
+  RealPoint point{};
+  std::memcpy(&point.h, at, sizeof(double));
+  std::memcpy(&point.v, at + sizeof(double), sizeof(double));
+  return point;
+}
+void SetPosition(std::uint8_t* at, RealPoint point) {
+  std::memcpy(at, &point.h, sizeof(double));
+  std::memcpy(at + sizeof(double), &point.v, sizeof(double));
+}
+
+std::uint32_t Flags(const ObjectRecord* object) { return ActiveRules->construction(object->constructionIndex).flags; }
+bool IsPoint(const ObjectRecord* object) { return object != nullptr && object->objectClass == kPointClass; }
+bool IsFreePoint(const ObjectRecord* object) {
+  return IsPoint(object) && object->constructionIndex == IndependentObjectConstruction;
+}
+bool IsDetachablePoint(const ObjectRecord* object) { return IsPoint(object) && (Flags(object) & kDetachablePoint) != 0; }
+bool IsPath(const ObjectRecord* object) {
+  return object != nullptr && ActiveRules->categoryIsA(object->category, kPathObjectCategory);
+}
+
+// The selection newest first; at most the given number of its objects.
+std::vector<ObjectRecord*> SelectedObjects(std::size_t most) {
+  std::vector<ObjectRecord*> selected;
+  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && selected.size() < most;
+       each = each->selectionLink) {
+    selected.push_back(each);
+  }
+  return selected;
+}
+
+// The object's children, each once, in the order of their first listing. A child listed for
+// several of its parent slots is told apart by the visit stamp, so the cost is one pass.
+std::vector<ObjectRecord*> UniqueChildren(const ObjectRecord* object) {
+  std::uint32_t count = 0;
+  auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(object->children, &count));
+  std::vector<ObjectRecord*> children;
+  children.reserve(count);
+  const std::uint32_t stamp = ++CurrentSketch->visitGeneration;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (items[i]->visitStamp == stamp) continue;
+    items[i]->visitStamp = stamp;
+    children.push_back(items[i]);
+  }
+  return children;
+}
+
+bool HasParent(const ObjectRecord* object, const ObjectRecord* parent) {
+  return PointerListIndexOf(object->parents, parent) >= 0;
+}
+
+void SetParentAt(ObjectRecord* object, std::uint32_t slot, ObjectRecord* parent) {
+  PointerListData(object->parents)[slot] = parent;
+  ++CurrentSketch->structureCounter;
+}
+
+void PutBackInLayer(ObjectRecord* object) {
+  RemoveFromDrawLayer(object);
+  InsertInDrawLayer(object);
+}
+
+void SelectShown(ObjectRecord* object) {
+  if (IsInSketch(object) && object->hidden == kShown && object->defined != 0 && !IsSelected(object)) {
+    SelectObject(object);
+  }
+}
+
+
+void RefreshCategoriesAndLabels(ObjectRecord* object) {
+  RefreshPolygonCategories(object);
+  RefreshDependentLabels(object);
+}
+
+
+// Plays a new record forwards and makes it the newest step; a record that could not be played
+// (memory ran out, every change already taken back) is freed instead.
+ResultCode PlayAndCommit(UndoRecord* record) {
+  // The chunks played, a run of a list's chunks as one.
+  std::vector<std::uint8_t*> played;
+  const std::uint8_t* end = reinterpret_cast<std::uint8_t*>(record) + UndoRecordSize(record);
+  ResultCode result = kResultSuccess;
+  for (std::uint8_t* chunk = UndoRecordChunks(record);;) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, chunk, sizeof word);
+    if (word >> 24 == kUndoEnd) break;
+    std::uint8_t* next = nullptr;
+    result = ReplayUndoChunks(false, chunk, end, &next);
+    if (result != kResultSuccess) break;
+    played.push_back(chunk);
+    chunk = next;
+  }
+  if (result != kResultSuccess) {
+    // The chunks played so far are taken back, so that nothing of the step stays done, and the
+    // record is released as an undone one. Taking back only puts entries into lists that held
+    // them a moment ago.
+    for (auto each = played.rbegin(); each != played.rend(); ++each) {
+      std::uint8_t* next = nullptr;
+      (void)ReplayUndoChunks(true, *each, end, &next);
+    }
+    FreeUndoRecord(record, true, nullptr);
+    return result;
+  }
+  CommitUndoRecord(record);
+  return kResultSuccess;
+}
+
+std::int16_t CategoryVariant(std::int32_t category, bool plural) {
+  return static_cast<std::int16_t>(2 * (category - 1) + (plural ? 1 : 0));
+}
+
+
+}  // namespace split_merge_parts

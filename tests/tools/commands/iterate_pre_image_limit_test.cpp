@@ -1,0 +1,35 @@
+// Iterate with more pre-images selected than a rule's record can count (65,535, in 16 bits):
+// the command beeps and opens no dialog, and the sketch stays as it was; a rule made of the
+// counted part alone would map other objects than the ones chosen.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "core/model/graph/selection.h"
+#include "core/model/objects/iterations.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
+#include "tests/support/command_sketch.h"
+#include "tests/support/recording_alerts.h"
+
+namespace {
+
+TEST(IteratePreImageLimit, MorePreImagesThanARuleCountsBeepAndMakeNothing) {
+  CommandSketch sketch;
+  RecordingAlerts alerts;
+  ResetBeepCount();
+  for (std::int32_t i = 0; i <= kMostIterationPreImages; ++i) sketch.Point(10 + i % 500, 10 + i / 500);
+  ASSERT_EQ(sketch.Run(kSelectAllRow), kResultSuccess);
+  ASSERT_EQ(SelectionCount(), static_cast<std::uint32_t>(kMostIterationPreImages) + 1);
+  ObjectRecord* const last = CurrentSketch->lastObject;
+  UndoRecord* const head = CurrentSketch->undoHead;
+  EXPECT_EQ(sketch.Run(kIterateRow), kResultSuccess);
+  EXPECT_EQ(BeepCount(), 1);
+  EXPECT_TRUE(alerts.Calls().empty());
+  EXPECT_EQ(CurrentSketch->lastObject, last);
+  EXPECT_EQ(CurrentSketch->undoHead, head);
+  EXPECT_EQ(SelectionCount(), static_cast<std::uint32_t>(kMostIterationPreImages) + 1);
+}
+
+}  // namespace
