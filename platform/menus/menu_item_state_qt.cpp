@@ -7,7 +7,7 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/object_record.h"
 #include "core/services/menus.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/text_templates.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/selection_summary.h"

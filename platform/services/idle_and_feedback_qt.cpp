@@ -14,7 +14,7 @@
 #include "core/services/deadlines.h"
 #include "core/services/feedback.h"
 #include "core/services/status_text.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "platform/services/idle_step.h"
 #include "platform/winapi/qt_text.h"
 
