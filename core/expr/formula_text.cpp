@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/expr/expression_objects.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/model/objects/curves.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/foundation/memory.h"
 #include "core/model/objects/picture_images.h"
 #include "core/model/objects/pictures.h"
-#include "core/services/packed_dibs.h"
+#include "core/files/packed_dibs.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/files/safe_save.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
-#include "core/services/colours.h"
-#include "core/services/records.h"
+#include "core/foundation/colours.h"
+#include "core/foundation/records.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "core/files/buffered_files.h"
 #include "core/foundation/result_code.h"
+#include "core/services/safe_saving.h"
 
 // 0 is no stream; handles start at 1 and the lowest free slot is reused first.
 using StreamHandle = std::int16_t;
@@ -21,7 +22,6 @@ enum StreamKind : std::int32_t {
 };
 
 inline constexpr std::uint32_t kDefaultMemoryBlockSize = 2048;
-inline constexpr std::size_t kTempPathSize = 260;
 
 // A block added to a memory stream by growth: its capacity and link, then the data. Blocks never
 // move once written, so growth never copies data.

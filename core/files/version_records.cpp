@@ -8,7 +8,7 @@
 #include "core/files/sketch_stream.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
-#include "core/services/records.h"
+#include "core/foundation/records.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"
 

@@ -2,11 +2,18 @@
 // the target's place, so that a failed save leaves the old file as it was.
 #pragma once
 
+#include <cstddef>
+
 #include "core/foundation/result_code.h"
 
-// Makes a unique temporary name in the target's folder and copies it out (260 bytes), after
-// removing that folder's stale temporary files. Answers 19 for a target that exists but is
-// write-protected.
+// The size of a path buffer that takes a temporary name, with its NUL.
+inline constexpr std::size_t kTempPathSize = 260;
+
+// Makes a unique temporary name in the target's folder and copies it out (kTempPathSize bytes),
+// after removing that folder's stale temporary files; no file of that name is left for the caller
+// to find. Answers 19 for a target that exists but is write-protected, 29 for an empty target or
+// a name too long for the buffer. It needs nothing of the core's file layer: the streams call it,
+// never the other way.
 [[nodiscard]] ResultCode MakeTempFileBeside(const char* targetPath, char* tempPath);
 
 // Removes the temporary files of our own naming beside the file at path that a save ended before

@@ -1,9 +1,6 @@
-// The status line: the core asks the platform to show its status prompt, which the platform
-// then fetches with GetStatusPromptText.
+// The status line: the core decides when its status prompt is shown, at once or at idle, and
+// hands the platform the text to show; the platform asks the core for nothing back.
 #pragma once
 
-#include <cstdint>
-
-// Puts the core's status prompt into the status bar now (when 1) or leaves it to an idle task of
-// priority 5 (when 0).
-void RequestStatusText(std::int32_t when);
+// Shows the text in the status line (null or empty: an empty line).
+void ShowStatusBarText(const char* text);

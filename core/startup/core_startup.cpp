@@ -25,7 +25,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/status_prompt.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/startup/label_text_sources.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/text/objects/coordinate_text_markup.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/menus/menu_manager_state.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "resources/string_groups.h"
 

@@ -7,9 +7,9 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/object_record.h"
 #include "core/services/menus.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/text_templates.h"
-#include "core/tools/commands/menu_bindings.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/selection_summary.h"
 #include "core/tools/undo/undo_command.h"
 #include "platform/menus/menu_manager_state.h"
@@ -93,7 +93,7 @@ void ExpandSelectionPair(int kind, char* text) {
   ExpandMenuTemplate(text, arguments, 2);
 }
 
-void ExpandText(int kind, std::int32_t binding, char* text) {
+void ExpandText(int kind, std::int32_t row, char* text) {
   int category = kObjectCategory;
   int count = 0;
   switch (kind) {
@@ -106,7 +106,7 @@ void ExpandText(int kind, std::int32_t binding, char* text) {
       break;
     }
     case kUndoRedo:
-      UndoMenuItemText(text, MenuBindingRow(binding) == kUndoRow ? kUndoCommandRow : 0);
+      UndoMenuItemText(text, row == kUndoRow ? kUndoCommandRow : 0);
       break;
     case kSelectionAndParents:
     case kPointAndOthers:
@@ -170,28 +170,28 @@ void SetArcInteriorPopup(std::int32_t binding, QAction* item, bool on) {
 
 std::int32_t ArcInteriorBinding() { return Menus().arcBinding; }
 
-void SetMenuItemFromBinding(std::int32_t binding, std::int32_t textIndex, int textKind, int previousTextKind,
-                            std::int32_t enable, bool textChanged) {
-  const MenuItemRef ref = MenuBindingItem(binding);
-  QWidget* menu = KnownMenu(ref.menu);
+void SetMenuItemFromBinding(const MenuItemUpdate& update) {
+  const std::int32_t binding = update.binding;
+  const int textKind = update.variant;
+  QWidget* menu = KnownMenu(update.menu);
   if (menu == nullptr) return;
   QAction* item = nullptr;
-  if (ref.owner == kOwnerTextSubmenu) {
+  if (update.owner == kOwnerTextSubmenu) {
     item = Menus().textPopup != nullptr ? Menus().textPopup->menuAction() : nullptr;
   } else {
     item = FindMenuItem(menu, kCoreMenuIdFirst + binding);
   }
   if (item == nullptr) return;
-  if (ref.owner != kOwnerTextSubmenu) {
+  if (update.owner != kOwnerTextSubmenu) {
     if (textKind == kArcInterior) {
       SetArcInteriorPopup(binding, item, true);
-    } else if (previousTextKind == kArcInterior) {
+    } else if (update.previousVariant == kArcInterior) {
       SetArcInteriorPopup(binding, item, false);
     }
-    if (textChanged) {
+    if (update.textChanged) {
       char text[kTextSize];
-      GetIndexedString256(kMenuTextGroup, textIndex, text);
-      ExpandText(textKind, binding, text);
+      GetIndexedString256(kMenuTextGroup, update.text, text);
+      ExpandText(textKind, update.row, text);
       std::string shown = text;
       if (!shown.empty()) {
         if (textKind != kArcInterior) AppendCommandKeyText(kCoreMenuIdFirst + binding, &shown);
@@ -202,13 +202,12 @@ void SetMenuItemFromBinding(std::int32_t binding, std::int32_t textIndex, int te
     item->setCheckable(checked);
     item->setChecked(checked);
   }
-  item->setEnabled(enable != 0);
+  item->setEnabled(update.enable != 0);
 }
 
-void UpdateMenuItemState(int binding, int textIndex, int textKind, int previousTextKind, std::int32_t enable,
-                         bool textChanged) {
+void UpdateMenuItemState(const MenuItemUpdate& update) {
   // The text palette follows its binding itself; only menu items are shown here.
   constexpr std::uint32_t kOwnerTextPalette = 1;
-  if (MenuBindingItem(binding).owner == kOwnerTextPalette) return;
-  SetMenuItemFromBinding(binding, textIndex, textKind, previousTextKind, enable, textChanged);
+  if (update.owner == kOwnerTextPalette) return;
+  SetMenuItemFromBinding(update);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "platform/menus/command_keys.h"
 
 struct ObjectTemplateArgument;

@@ -6,7 +6,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/services/menus.h"
 #include "core/text/objects/caption_editing.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "platform/menus/menu_manager_state.h"
 #include "platform/menus/menu_records.h"

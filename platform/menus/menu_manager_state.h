@@ -11,6 +11,8 @@
 
 #include "platform/menus/menu_manager.h"
 
+struct MenuItemUpdate;
+
 // An entry (item or popup) that the manager added to a menu.
 struct InsertedMenuItem {
   QPointer<QAction> action;  // the item, or the popup's entry in its parent
@@ -53,6 +55,5 @@ QAction* NewMenuItem(QWidget* owner, std::int32_t id, const QString& text);
 void AppendColorMenuItems(QMenu* menu);
 // A text shown as it is: its "&" characters doubled, at most 255 characters.
 QString LiteralMenuText(const std::string& text);
-void SetMenuItemFromBinding(std::int32_t binding, std::int32_t textIndex, int textKind, int previousTextKind,
-                            std::int32_t enable, bool textChanged);
+void SetMenuItemFromBinding(const MenuItemUpdate& update);
 void SetArcInteriorPopup(std::int32_t binding, QAction* item, bool on);

@@ -1,6 +1,6 @@
 #include "platform/menus/menu_records.h"
 
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "resources/core_menu_description.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/tools/buttons/button_actions.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/draw_routines.h"

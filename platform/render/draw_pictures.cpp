@@ -10,7 +10,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/scaled_coordinates.h"
-#include "core/services/packed_dibs.h"
+#include "core/files/packed_dibs.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/draw_routines.h"
 #include "platform/render/renderer_state.h"

@@ -9,7 +9,7 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/scaled_coordinates.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/services/text_drawing.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "core/services/alerts.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "platform/services/alert_presenter.h"
 #include "platform/winapi/qt_text.h"
 

@@ -8,19 +8,16 @@
 #include <cstring>
 #include <new>
 
-#include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
-#include "core/model/sketch/status_prompt.h"
 #include "core/services/deadlines.h"
 #include "core/services/feedback.h"
 #include "core/services/status_text.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "platform/services/idle_step.h"
 #include "platform/winapi/qt_text.h"
 
 namespace {
 
-IdleTask StatusTextTask{};
 StatusLine TheStatusLine = nullptr;
 
 constexpr std::int32_t kProgressTextGroup = 19;
@@ -35,16 +32,6 @@ QMainWindow* MainWindow() {
     if (auto* main = qobject_cast<QMainWindow*>(top)) return main;
   }
   return nullptr;
-}
-
-void ShowCurrentPrompt() {
-  const char* text = nullptr;
-  if (GetStatusPromptText(&text)) ShowStatusBarText(text);
-}
-
-int StatusTextStep(IdleTask*, int) {
-  ShowCurrentPrompt();
-  return 0;
 }
 
 // Takes the awaited key presses and clicks from the queue while the events waiting are handled.
@@ -101,15 +88,6 @@ void ShowStatusBarText(const char* text) {
   if (TheStatusLine == nullptr) return;
   TheStatusLine(text != nullptr ? winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)))
                                 : QString());
-}
-
-void RequestStatusText(std::int32_t when) {
-  if (when == 1) {
-    if (StatusTextTask.active != 0) RemoveIdleTask(&StatusTextTask);
-    ShowCurrentPrompt();
-    return;
-  }
-  if (StatusTextTask.active == 0) InsertIdleTask(&StatusTextTask, StatusTextStep, kIdlePriorityStatusText);
 }
 
 std::int32_t PollAbortEvent(std::int32_t flags) {

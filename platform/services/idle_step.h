@@ -10,8 +10,6 @@
 // an input event or a new task can give it work.
 inline constexpr std::int32_t kNoIdleStepDue = -1;
 std::int32_t RunIdleStep(std::int32_t idleCount);
-// Shows the text in the status line (null or empty: an empty line).
-void ShowStatusBarText(const char* text);
 // The status line: the main window installs it once it is ready for texts and takes it back as
 // it closes; without one, texts are dropped.
 using StatusLine = void (*)(const QString& text);

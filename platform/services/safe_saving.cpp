@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/files/streams.h"
+#include "core/foundation/result_code.h"
 #include "platform/services/write_access.h"
 
 namespace {
@@ -122,8 +122,10 @@ void RemoveStaleTempFilesBeside(const char* path) {
       return kStreamAccessDenied;
     }
     std::fclose(file);
+    // The name is the caller's to create: the file that held it while it was chosen goes again.
+    if (std::remove(candidate.c_str()) != 0) return kStreamAccessDenied;
     std::memcpy(tempPath, candidate.c_str(), candidate.size() + 1);
-    return DeleteFileByPath(tempPath);
+    return kResultSuccess;
   }
   return kStreamAccessDenied;
 }

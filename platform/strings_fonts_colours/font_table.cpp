@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/foundation/memory.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "resources/string_groups.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/model/sketch/preferences.h"
 #include "core/services/screen_settings.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "platform/strings_fonts_colours/desktop_colours.h"
 #include "platform/winapi/system_colours.h"
 
 PackedColor SystemWindowColor() {

@@ -1,5 +1,5 @@
 #include "platform/ports/drawing_port.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 #include "platform/strings_fonts_colours/selection_colours.h"
 
 void ChooseSelectionColors(const SketchRecord* sketch, DrawingPort* port) {

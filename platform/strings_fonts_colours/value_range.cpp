@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "core/foundation/paged_array.h"
 #include "core/text/markup/script_level_font_size.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 #include "platform/strings_fonts_colours/style_fonts.h"
 #include "platform/textlayer/text_layer.h"
 #include "platform/textlayer/text_layer_state.h"

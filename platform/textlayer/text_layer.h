@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/foundation/result_code.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/services/text_drawing.h"
 #include "platform/winapi/gdi_handles.h"
 

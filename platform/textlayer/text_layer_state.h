@@ -2,7 +2,7 @@
 // the device takes them, and pens made at the current nesting level.
 #pragma once
 
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/services/text_drawing.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/winapi/gdi.h"

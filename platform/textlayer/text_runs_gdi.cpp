@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "platform/strings_fonts_colours/colours.h"
+#include "platform/strings_fonts_colours/desktop_colours.h"
 #include "platform/textlayer/text_layer.h"
 #include "platform/textlayer/text_layer_state.h"
 #include "platform/winapi/text_out.h"

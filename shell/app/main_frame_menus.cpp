@@ -18,7 +18,7 @@
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/tools/commands/command_table.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "platform/menus/menu_manager.h"

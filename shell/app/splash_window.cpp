@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/foundation/text_style.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/services/text_drawing.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"

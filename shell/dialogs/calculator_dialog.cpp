@@ -14,7 +14,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/services/alerts.h"
 #include "core/services/numbers.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"
 #include "core/tools/commands/calculation_command.h"

@@ -10,7 +10,7 @@
 
 #include "core/foundation/memory.h"
 #include "core/model/sketch/preferences.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 #include "shell/dialogs/fgt_dialog.h"
 #include "shell/dialogs/help_topics.h"
 #include "shell/dialogs/idle_step_timer.h"

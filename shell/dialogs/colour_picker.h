@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 
 class QWidget;
 

@@ -9,7 +9,7 @@
 
 #include "core/foundation/memory.h"
 #include "core/model/sketch/core_messages.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/startup/core_startup.h"
 #include "core/tools/links/link_policy.h"
 #include "platform/services/links.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/model/sketch/dialog_value.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/tools/commands/iterate_command.h"
 #include "core/tools/commands/open_dialog_refresh.h"
 #include "shell/dialogs/dialog_values.h"

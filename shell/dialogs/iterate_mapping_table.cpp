@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/services/text_drawing.h"
 #include "core/tools/commands/iterate_command.h"
 #include "core/tools/commands/iterate_mapping_table.h"

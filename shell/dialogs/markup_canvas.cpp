@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"
 #include "platform/textlayer/text_layer.h"

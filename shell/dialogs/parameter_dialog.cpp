@@ -11,7 +11,7 @@
 #include "core/expr/parameter_dialog.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/dialogs/dialog_values.h"
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "shell/dialogs/colour_picker.h"
 #include "shell/dialogs/dialog_values.h"

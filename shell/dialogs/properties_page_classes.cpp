@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/properties_sheet.h"
 #include "shell/dialogs/smart_edit.h"

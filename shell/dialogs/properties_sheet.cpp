@@ -6,7 +6,7 @@
 
 #include "core/model/graph/object_labels.h"
 #include "core/model/sketch/object_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/text_templates.h"
 #include "core/tools/buttons/animation_page.h"
 #include "core/tools/dialogs/properties_dialog.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "core/foundation/text_style.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "shell/dialogs/fgt_dialog.h"
 
 // Control ids of the dialog.

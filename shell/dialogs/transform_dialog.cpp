@@ -8,7 +8,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/marked_object_texts.h"

@@ -9,7 +9,7 @@
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/text_style_step.h"
 #include "platform/menus/menu_manager.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "shell/document/scribble_doc.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/model/sketch/core_messages.h"
 #include "core/services/alerts.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "platform/winapi/qt_text.h"
 
 namespace {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr ResultCode kCannotWrite = 19;
 constexpr std::uint32_t kEveryCategory = 0;
-constexpr std::size_t kTempPathSize = 260;
 
 ResultCode WritePicture(const ShortRect& area, const char* path, PictureFileKind kind) {
   if (kind == PictureFileKind::kPlaceableMetafile) return WritePlaceableMetafile(area, path);

@@ -20,7 +20,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/services/views.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/tools/commands/motion_controller.h"

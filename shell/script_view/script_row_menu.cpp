@@ -11,7 +11,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/services/shell_commands.h"
 #include "core/tools/custom_tools/script_view.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/dialogs/popup_menu_tracking.h"
 

@@ -32,7 +32,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/measurement_text.h"
 #include "core/text/objects/table_object.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/menus/menu_manager.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 #include "shell/app/main_frame.h"
 #include "core/model/sketch/object_record.h"
 #include "core/tools/interaction/interaction_state.h"

@@ -21,7 +21,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"

@@ -15,7 +15,7 @@
 
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/current_sketch.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/interaction/interaction_state.h"

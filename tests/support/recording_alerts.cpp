@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "tests/support/double_resets.h"
 
 namespace {

@@ -1,7 +1,5 @@
 #include "tests/support/recording_menus.h"
 
-#include "core/services/menus.h"
-
 namespace {
 
 RecordingMenus* Active = nullptr;
@@ -19,11 +17,8 @@ std::vector<MenuItemUpdate> RecordingMenus::UpdatesOf(int binding) const {
   return of;
 }
 
-void UpdateMenuItemState(int binding, int textIndex, int textKind, int previousTextKind, std::int32_t enable,
-                         bool textChanged) {
-  if (Active != nullptr) {
-    Active->updates_.push_back(MenuItemUpdate{binding, textIndex, textKind, previousTextKind, enable, textChanged});
-  }
+void UpdateMenuItemState(const MenuItemUpdate& update) {
+  if (Active != nullptr) Active->updates_.push_back(update);
 }
 
 int BuildCoreMenus(const std::uint8_t*, std::size_t) { return 4; }

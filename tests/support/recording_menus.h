@@ -6,17 +6,9 @@
 //   EXPECT_EQ(menus.Updates().size(), 1u);
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-struct MenuItemUpdate {
-  int binding;
-  int text;
-  int variant;
-  int previousVariant;
-  std::int32_t enable;
-  bool textChanged;
-};
+#include "core/services/menus.h"
 
 class RecordingMenus {
  public:

@@ -5,17 +5,17 @@
 
 namespace {
 
-std::vector<std::int32_t>& Requests() {
-  static std::vector<std::int32_t> requests;
-  return requests;
+std::vector<std::string>& Shown() {
+  static std::vector<std::string> shown;
+  return shown;
 }
 
-const bool kResetRegistered = RegisterDoubleReset([] { Requests().clear(); });
+const bool kResetRegistered = RegisterDoubleReset([] { Shown().clear(); });
 
 }  // namespace
 
-const std::vector<std::int32_t>& StatusTextRequests() { return Requests(); }
+const std::vector<std::string>& ShownStatusTexts() { return Shown(); }
 
-void ClearStatusTextRequests() { Requests().clear(); }
+void ClearShownStatusTexts() { Shown().clear(); }
 
-void RequestStatusText(std::int32_t when) { Requests().push_back(when); }
+void ShowStatusBarText(const char* text) { Shown().emplace_back(text != nullptr ? text : "(none)"); }

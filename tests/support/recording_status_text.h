@@ -1,13 +1,13 @@
-// Test double for the status line (core/services/status_text.h): every request to show the
-// core's status prompt is recorded, in order, with its "when" argument.
+// Test double for the status line (core/services/status_text.h): every text the core shows there
+// is recorded, in order; "(none)" stands for a null text.
 //
-//   ClearStatusTextRequests();
+//   ClearShownStatusTexts();
 //   SetStatusPrompt(&provider, 1);
-//   EXPECT_EQ(StatusTextRequests(), (std::vector<std::int32_t>{1}));
+//   EXPECT_EQ(ShownStatusTexts(), (std::vector<std::string>{"prompt 7"}));
 #pragma once
 
-#include <cstdint>
+#include <string>
 #include <vector>
 
-const std::vector<std::int32_t>& StatusTextRequests();
-void ClearStatusTextRequests();
+const std::vector<std::string>& ShownStatusTexts();
+void ClearShownStatusTexts();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/model/objects/construction_tables.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/descriptions/object_descriptions.h"

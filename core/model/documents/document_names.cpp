@@ -5,7 +5,7 @@
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/services/documents.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 namespace {
 

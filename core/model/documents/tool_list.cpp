@@ -6,7 +6,7 @@
 #include "core/foundation/memory.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 namespace {
 

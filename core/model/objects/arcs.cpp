@@ -15,7 +15,7 @@
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/geometry/point_transforms.h"
 #include "core/model/objects/points.h"
-#include "core/services/records.h"
+#include "core/foundation/records.h"
 
 namespace {
 

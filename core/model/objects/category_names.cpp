@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/foundation/core_state_registry.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/object_record.h"
-#include "core/services/records.h"
+#include "core/foundation/records.h"
 
 namespace {
 

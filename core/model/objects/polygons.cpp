@@ -16,7 +16,7 @@
 #include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/transfer/class_data_transfer.h"
-#include "core/services/records.h"
+#include "core/foundation/records.h"
 
 namespace {
 
@@ -244,22 +244,37 @@ void MapPolygonPoints(const ObjectRecord* source, ObjectRecord* target,
 
 namespace {
 
-constexpr std::uint32_t kMemoryCountSize = 8;  // u16 count, 6 bytes not used
+constexpr std::uint32_t kMemoryCountSize = 8;  // u32 count, 4 bytes not used
 constexpr std::uint32_t kStreamCountSize = 4;  // u32 count
 constexpr std::uint32_t kVertexSize = 16;
+// The copier of 8-byte records takes at most this many a call (its count is 16 bits), so a
+// polygon's vertices, two records each, go through it in runs.
+constexpr std::uint32_t kRecordsPerCopy = 0xFFFF;
+
+void CopyVertexRecords(void* destination, const void* source, std::uint32_t vertexCount) {
+  auto* out = static_cast<std::uint8_t*>(destination);
+  const auto* in = static_cast<const std::uint8_t*>(source);
+  for (std::uint64_t left = std::uint64_t{2} * vertexCount; left != 0;) {
+    const auto run = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kRecordsPerCopy));
+    const std::int32_t bytes = CopyEightByteRecords(out, in, static_cast<std::int32_t>(run));
+    out += bytes;
+    in += bytes;
+    left -= run;
+  }
+}
+
+std::uint32_t ReadCount32(const std::uint8_t* cursor) {
+  return static_cast<std::uint32_t>(cursor[0]) | static_cast<std::uint32_t>(cursor[1]) << 8 |
+         static_cast<std::uint32_t>(cursor[2]) << 16 | static_cast<std::uint32_t>(cursor[3]) << 24;
+}
 
 std::uint32_t FormSize(const TransferSide& side, std::uint32_t n) {
   return (side.kind == kTransferSideStream ? kStreamCountSize : kMemoryCountSize) + kVertexSize * n;
 }
 
 void PutCount(std::uint8_t* cursor, const TransferSide& side, std::uint32_t n) {
-  if (side.kind == kTransferSideStream) {
-    for (int i = 0; i < 4; ++i) cursor[i] = static_cast<std::uint8_t>(n >> (8 * i));
-  } else {
-    std::memset(cursor, 0, kMemoryCountSize);
-    cursor[0] = static_cast<std::uint8_t>(n);
-    cursor[1] = static_cast<std::uint8_t>(n >> 8);
-  }
+  if (side.kind != kTransferSideStream) std::memset(cursor, 0, kMemoryCountSize);
+  for (int i = 0; i < 4; ++i) cursor[i] = static_cast<std::uint8_t>(n >> (8 * i));
 }
 
 }  // namespace
@@ -273,15 +288,14 @@ void PutCount(std::uint8_t* cursor, const TransferSide& side, std::uint32_t n) {
     n = Polygon(source.object)->vertexCount;
   } else if (source.kind == kTransferSideStream) {
     if (source.length >= 0 && source.length < static_cast<std::int32_t>(kStreamCountSize)) return kStoredRecordDamaged;
-    n = static_cast<std::uint32_t>(source.cursor[0]) | static_cast<std::uint32_t>(source.cursor[1]) << 8 |
-        static_cast<std::uint32_t>(source.cursor[2]) << 16 | static_cast<std::uint32_t>(source.cursor[3]) << 24;
+    n = ReadCount32(source.cursor);
     if (source.length >= 0) {
       // A count that the record cannot hold is damage, whatever its size.
       if (n > (static_cast<std::uint32_t>(source.length) - kStreamCountSize) / kVertexSize) return kStoredRecordDamaged;
       if (static_cast<std::uint32_t>(source.length) > FormSize(source, n)) result = kStoredRecordLonger;
     }
   } else {
-    n = static_cast<std::uint32_t>(source.cursor[0]) | static_cast<std::uint32_t>(source.cursor[1]) << 8;
+    n = ReadCount32(source.cursor);
   }
   if (block->operation == kTransferSizeQuery) {
     destination.length = static_cast<std::int32_t>(FormSize(destination, n));
@@ -303,7 +317,7 @@ void PutCount(std::uint8_t* cursor, const TransferSide& side, std::uint32_t n) {
         data->vertices[i] = saved;
       }
     } else if (source.kind == kTransferSideStream) {
-      CopyEightByteRecords(data->vertices, vertices, static_cast<std::int32_t>(2 * n));
+      CopyVertexRecords(data->vertices, vertices, n);
     } else {
       std::memcpy(data->vertices, vertices, kVertexSize * n);
     }
@@ -315,7 +329,7 @@ void PutCount(std::uint8_t* cursor, const TransferSide& side, std::uint32_t n) {
     PutCount(destination.cursor, destination, n);
     std::uint8_t* out = destination.cursor + (destination.kind == kTransferSideStream ? kStreamCountSize : kMemoryCountSize);
     if (destination.kind == kTransferSideStream || source.kind == kTransferSideStream) {
-      CopyEightByteRecords(out, vertices, static_cast<std::int32_t>(2 * n));
+      CopyVertexRecords(out, vertices, n);
     } else {
       std::memcpy(out, vertices, kVertexSize * n);
     }

@@ -11,7 +11,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/objects/transformations.h"
 #include "core/model/sketch/units.h"
-#include "core/services/records.h"
+#include "core/foundation/records.h"
 
 namespace {
 

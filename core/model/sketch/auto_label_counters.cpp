@@ -5,7 +5,7 @@
 
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 namespace {
 

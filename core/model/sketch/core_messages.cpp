@@ -5,7 +5,7 @@
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/services/alerts.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 // CoreMessageTable, searched in row order; no code has two rows. Titles and texts are items of
 // string group 9; each row notes its title and how its text begins.

@@ -6,7 +6,7 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/transfer/class_data_transfer.h"
-#include "core/services/records.h"
+#include "core/foundation/records.h"
 
 namespace {
 

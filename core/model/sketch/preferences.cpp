@@ -7,7 +7,7 @@
 
 #include "core/foundation/core_state_registry.h"
 #include "core/services/screen_settings.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 ApplicationPreferences Preferences = {};
 CORE_STATE(Preferences);

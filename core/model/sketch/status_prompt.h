@@ -1,6 +1,7 @@
 // The status-line prompt: a provider builds the prompt text on demand; the text is cached until
-// the provider changes, so the provider runs at most once per change. The platform fetches the
-// text with GetStatusPromptText when it shows the status line.
+// the provider changes, so the provider runs at most once per change. The prompt is shown at once
+// or at idle, as its setter asks, through the status line's service (core/services/status_text.h),
+// and only when its text changed.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,9 @@ struct PromptProvider {
 };
 
 // Installs the provider (a copy of it; null for none) unless one is installed with the same
-// routine and value, and asks the platform to show the prompt: at once when when is 1, else at
-// idle.
+// routine and value, and shows the prompt: at once when when is 1, else at idle.
 void SetStatusPrompt(const PromptProvider* provider, std::int32_t when);
-// Removes the installed provider, if any, and asks the platform to show the empty prompt.
+// Removes the installed provider, if any, and shows the empty prompt, at once or at idle.
 void ClearStatusPrompt(std::int32_t when);
 // The routine of the installed provider; null when none is installed.
 PromptTextRoutine InstalledStatusPromptRoutine();

@@ -1,7 +1,7 @@
 #include "core/model/transfer/geometry_transfer.h"
 
 #include "core/model/transfer/class_data_transfer.h"
-#include "core/services/records.h"
+#include "core/foundation/records.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/foundation/memory.h"
 #include "core/model/sketch/status_prompt.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 namespace {
 

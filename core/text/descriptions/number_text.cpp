@@ -9,7 +9,7 @@
 #include "core/expr/number_tokens.h"
 #include "core/foundation/memory.h"
 #include "core/services/numbers.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 namespace {
 

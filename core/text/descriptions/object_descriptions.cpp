@@ -22,7 +22,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/number_form.h"
 #include "core/text/descriptions/number_text.h"
 #include "core/text/descriptions/text_templates.h"

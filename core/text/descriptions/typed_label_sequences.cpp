@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "core/foundation/result_code.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/label_markup.h"
 #include "core/text/markup/text_run.h"
 #include "core/text/markup/markup_text.h"

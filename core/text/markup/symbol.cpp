@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/markup/markup_kinds.h"
 #include "core/text/markup/overline_marks.h"
 

@@ -10,7 +10,7 @@
 #include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
 #include "core/foundation/text_style.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 
 struct ObjectRecord;
 struct TextEditorRecord;

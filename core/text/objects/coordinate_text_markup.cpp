@@ -11,7 +11,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/units.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/markup/choice.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"

@@ -12,7 +12,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/units.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/label_markup.h"
 #include "core/text/markup/markup_normalize.h"
 #include "core/text/markup/markup_positions.h"

@@ -18,7 +18,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/dialogs.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/expr/calculation_objects.h"
 #include "core/text/markup/markup_normalize.h"
 #include "core/text/markup/markup_text.h"

@@ -16,7 +16,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/services/text_drawing.h"
 #include "core/text/markup/choice.h"
 #include "core/text/descriptions/label_markup.h"

@@ -22,7 +22,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/text/objects/live_references.h"
 #include "core/text/markup/markup_kinds.h"
 #include "core/text/markup/markup_text.h"

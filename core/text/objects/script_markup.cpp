@@ -9,7 +9,7 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/markup/markup_normalize.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/descriptions/number_text.h"

@@ -24,7 +24,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
 #include "core/services/deadlines.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/services/text_drawing.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"

@@ -4,7 +4,7 @@
 
 #include "core/foundation/result_code.h"
 #include "core/model/sketch/units.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/markup/markup_normalize.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/object_label_markup.h"

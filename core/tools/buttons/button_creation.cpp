@@ -14,7 +14,7 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/text_templates.h"
 #include "core/tools/buttons/button_actions.h"
 

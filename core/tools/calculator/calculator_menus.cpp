@@ -9,7 +9,7 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/object_record.h"
 #include "core/services/core_built_menus.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/markup/symbol.h"

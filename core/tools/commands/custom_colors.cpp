@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/model/sketch/preferences.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 
 void UseStoredCustomColours() {
   ColorMenuList* list = NewDefaultColorMenuList();

@@ -15,7 +15,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/services/shell_commands.h"
 #include "core/services/views.h"
 #include "core/text/objects/caption_editing.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/foundation/result_code.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 
 ResultCode HideCommand(std::uint32_t param);
 ResultCode ShowAllHiddenCommand(std::uint32_t param);

@@ -23,7 +23,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
 #include "core/services/dialogs.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/services/views.h"
 #include "core/tools/commands/iteration_building.h"
 #include "core/tools/commands/iterate_mapping_table.h"

@@ -6,7 +6,7 @@
 #include "core/foundation/memory.h"
 #include "core/foundation/result_code.h"
 #include "core/foundation/text_style.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/services/text_drawing.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"

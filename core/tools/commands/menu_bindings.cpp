@@ -74,11 +74,9 @@ void Unlink(std::uint16_t* head, int index) {
 void ApplyState(int index, const MenuBindingState& state) {
   MenuItemBinding& binding = Pool.bindings[index];
   const bool textChanged = state.variant != 0 || binding.variant != 0 || state.text != binding.text;
-  const std::uint16_t previous = binding.variant;
-  if (textChanged) {
-    UpdateMenuItemState(index, state.text, state.variant, previous, state.enable, true);
-  } else if (state.enable != binding.enable) {
-    UpdateMenuItemState(index, state.text, state.variant, previous, state.enable, false);
+  if (textChanged || state.enable != binding.enable) {
+    UpdateMenuItemState(MenuItemUpdate{index, binding.row, binding.item.owner, binding.item.menu, state.text,
+                                       state.variant, binding.variant, state.enable, textChanged});
   }
   binding.text = state.text;
   binding.variant = state.variant;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/foundation/text_style.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 
 struct ObjectRecord;
 

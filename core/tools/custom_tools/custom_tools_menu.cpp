@@ -15,7 +15,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/core_built_menus.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/tools/custom_tools/custom_tool_commands.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_folder.h"

@@ -22,7 +22,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/text_templates.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"

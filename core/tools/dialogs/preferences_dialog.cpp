@@ -11,7 +11,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/services/dialogs.h"
 #include "core/services/views.h"
 

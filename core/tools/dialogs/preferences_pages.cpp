@@ -7,8 +7,8 @@
 
 #include "core/foundation/memory.h"
 #include "core/model/sketch/core_messages.h"
-#include "core/services/colours.h"
-#include "core/services/strings.h"
+#include "core/foundation/colours.h"
+#include "core/strings/indexed_strings.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/object_descriptions.h"
 #include "core/text/objects/captions.h"
 #include "core/text/objects/measurement_text.h"

@@ -19,7 +19,7 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_instantiation.h"
 #include "core/tools/interaction/tool_engine.h"

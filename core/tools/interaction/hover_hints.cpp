@@ -12,7 +12,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/status_prompt.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/fixed_prompts.h"
 #include "core/text/descriptions/text_templates.h"
 #include "core/tools/interaction/toolbox.h"

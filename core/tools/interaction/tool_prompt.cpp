@@ -6,7 +6,7 @@
 #include "core/foundation/memory.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/status_prompt.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/text_templates.h"
 
 namespace {

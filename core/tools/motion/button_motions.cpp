@@ -16,7 +16,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/tools/motion/animate_command.h"
 #include "core/tools/motion/animation_engine.h"
 #include "core/tools/motion/destination_driver.h"

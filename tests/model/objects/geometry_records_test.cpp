@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/foundation/memory.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/path_interface.h"
@@ -160,6 +161,41 @@ TEST_F(PolygonRecordsTest, VerticesAfterTheirCountAndBack) {
   EXPECT_EQ(out.destination.cursor, memory.data() + 56);
   EXPECT_EQ(memory[0], 3);
   EXPECT_EQ(memory[1], 0);
+}
+
+// A polygon with more vertices than 16 bits count (more 8-byte records than the record copier
+// takes at a time): every vertex reaches the stream record and the memory record and comes back.
+TEST_F(PolygonRecordsTest, EveryVertexOfAPolygonBeyondSixteenBitsSurvivesStreamAndMemory) {
+  constexpr std::uint32_t kVertices = 70000;
+  const auto widen = [](ObjectRecord* polygon) {
+    DestroyPolygon(polygon);
+    PolygonData* data = ObjectClassData<PolygonData>(polygon);
+    data->vertices = AllocCoreRecords<RealPoint>(kVertices, kMemoryZeroFill);
+    data->screenVertices = AllocCoreRecords<ShortPoint>(kVertices, kMemoryZeroFill);
+    data->edges = AllocCoreRecords<PolygonEdge>(kVertices, kMemoryZeroFill);
+    ASSERT_TRUE(data->vertices != nullptr && data->screenVertices != nullptr && data->edges != nullptr);
+    data->vertexCount = kVertices;
+  };
+  widen(triangle_);
+  widen(copy_);
+  RealPoint* vertices = ObjectClassData<PolygonData>(triangle_)->vertices;
+  for (std::uint32_t i = 0; i < kVertices; ++i) vertices[i] = RealPoint{double(i), -double(i) / 2};
+
+  const Bytes record = Write(TransferPolygonData, triangle_);
+  ASSERT_EQ(record.size(), 4 + 16u * kVertices);
+  EXPECT_EQ(Bytes(record.end() - 16, record.end()), Doubles({kVertices - 1.0, -(kVertices - 1.0) / 2}));
+  EXPECT_EQ(Read(TransferPolygonData, record, copy_), kResultSuccess);
+  const RealPoint* read = ObjectClassData<PolygonData>(copy_)->vertices;
+  EXPECT_DOUBLE_EQ(read[kVertices - 1].h, kVertices - 1);
+  EXPECT_DOUBLE_EQ(read[40000].v, -20000);
+
+  Bytes memory(8 + 16u * kVertices);
+  TransferBlock out{kTransferCopy, 1, ObjectTransferSide(triangle_), BufferTransferSide(kTransferSideMemory, memory.data(), -1)};
+  ASSERT_EQ(TransferPolygonData(&out), kResultSuccess);
+  vertices[kVertices - 1] = RealPoint{0, 0};
+  TransferBlock back{kTransferCopy, 1, BufferTransferSide(kTransferSideMemory, memory.data(), -1), ObjectTransferSide(triangle_)};
+  EXPECT_EQ(TransferPolygonData(&back), kResultSuccess) << "the memory record keeps the whole count";
+  EXPECT_DOUBLE_EQ(vertices[kVertices - 1].h, kVertices - 1);
 }
 
 TEST_F(PolygonRecordsTest, DamagedCountsNeverReachPastTheVertexBlock) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
 #include "tests/support/recording_status_text.h"
 
@@ -33,7 +34,7 @@ class StatusPromptTest : public ::testing::Test {
     ResetStatusPrompt();
     const char* ignored = nullptr;
     GetStatusPromptText(&ignored);
-    ClearStatusTextRequests();
+    ClearShownStatusTexts();
     gRuns = 0;
   }
   void TearDown() override {
@@ -47,22 +48,49 @@ class StatusPromptTest : public ::testing::Test {
   }
 };
 
-TEST_F(StatusPromptTest, TheSameProviderTwiceAsksForOneDisplay) {
+using Shown = std::vector<std::string>;
+
+TEST_F(StatusPromptTest, TheSameProviderTwiceShowsOnce) {
   const PromptProvider provider{NumberedPrompt, 7};
   SetStatusPrompt(&provider, 1);
+  EXPECT_EQ(ShownStatusTexts(), Shown{"prompt 7"}) << "at once";
   SetStatusPrompt(&provider, 0);
   const PromptProvider sameAgain{NumberedPrompt, 7};
   SetStatusPrompt(&sameAgain, 0);
-  EXPECT_EQ(StatusTextRequests(), (std::vector<std::int32_t>{1}));
+  RunIdleTasks();
+  EXPECT_EQ(ShownStatusTexts(), Shown{"prompt 7"});
 
   const PromptProvider otherValue{NumberedPrompt, 8};
   SetStatusPrompt(&otherValue, 0);
-  EXPECT_EQ(StatusTextRequests(), (std::vector<std::int32_t>{1, 0}));
+  EXPECT_EQ(ShownStatusTexts().size(), 1u) << "not before idle";
+  RunIdleTasks();
+  EXPECT_EQ(ShownStatusTexts(), (Shown{"prompt 7", "prompt 8"}));
 
-  ResetStatusPrompt();  // asks for nothing itself, but forgets the provider
-  EXPECT_EQ(StatusTextRequests().size(), 2u);
+  ResetStatusPrompt();  // shows nothing itself, but forgets the provider
+  RunIdleTasks();
+  EXPECT_EQ(ShownStatusTexts().size(), 2u);
   SetStatusPrompt(&otherValue, 1);
-  EXPECT_EQ(StatusTextRequests(), (std::vector<std::int32_t>{1, 0, 1}));
+  EXPECT_EQ(ShownStatusTexts(), (Shown{"prompt 7", "prompt 8", "prompt 8"}));
+  EXPECT_EQ(gRuns, 3);
+}
+
+// Changes made before idle come to one display of the last of them; a display at once takes the
+// place of the one waiting.
+TEST_F(StatusPromptTest, OneDisplayAtIdleServesEveryChangeBeforeIt) {
+  const PromptProvider first{NumberedPrompt, 1};
+  const PromptProvider second{NumberedPrompt, 2};
+  SetStatusPrompt(&first, 0);
+  SetStatusPrompt(&second, 0);
+  EXPECT_TRUE(ShownStatusTexts().empty());
+  RunIdleTasks();
+  EXPECT_EQ(ShownStatusTexts(), Shown{"prompt 2"});
+  EXPECT_EQ(gRuns, 1) << "the first provider's text is never built";
+
+  const PromptProvider third{NumberedPrompt, 3};
+  SetStatusPrompt(&first, 0);
+  SetStatusPrompt(&third, 1);
+  RunIdleTasks();
+  EXPECT_EQ(ShownStatusTexts(), (Shown{"prompt 2", "prompt 3"}));
 }
 
 TEST_F(StatusPromptTest, TheTextIsBuiltOncePerChange) {
@@ -83,17 +111,17 @@ TEST_F(StatusPromptTest, TheTextIsBuiltOncePerChange) {
   EXPECT_EQ(gRuns, 2);
 }
 
-TEST_F(StatusPromptTest, ClearingRemovesTheTextAndAsksOnlyWhenAProviderWasInstalled) {
+TEST_F(StatusPromptTest, ClearingRemovesTheTextAndShowsOnlyWhenAProviderWasInstalled) {
   ClearStatusPrompt(1);
-  EXPECT_TRUE(StatusTextRequests().empty());
+  EXPECT_TRUE(ShownStatusTexts().empty());
 
   const PromptProvider provider{NumberedPrompt, 1};
   SetStatusPrompt(&provider, 0);
-  EXPECT_EQ(Text(), "prompt 1");
+  RunIdleTasks();
   ClearStatusPrompt(1);
-  EXPECT_EQ(StatusTextRequests(), (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(ShownStatusTexts(), (Shown{"prompt 1", "(none)"}));
   const char* text = "unchanged";
-  EXPECT_TRUE(GetStatusPromptText(&text));
+  EXPECT_FALSE(GetStatusPromptText(&text)) << "the line shows it already";
   EXPECT_EQ(text, nullptr);
 
   SetStatusPrompt(&provider, 0);  // the same provider again after a clear is a change

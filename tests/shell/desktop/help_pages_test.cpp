@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "core/startup/core_startup.h"
 #include "platform/services/links.h"
 #include "shell/dialogs/help_topics.h"

@@ -17,7 +17,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/fgt_dialog.h"

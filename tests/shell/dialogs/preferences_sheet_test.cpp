@@ -36,7 +36,7 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/dialog_values.h"

@@ -41,7 +41,7 @@
 #include "core/tools/interaction/object_picking.h"
 #include "core/tools/undo/undo_command.h"
 #include "platform/menus/menu_manager.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/text_style_dialog.h"

@@ -11,11 +11,10 @@
 #include <functional>
 
 #include "core/model/sketch/current_sketch.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/services/dialogs.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/services/dialogs_by_kind.h"
-#include "platform/strings_fonts_colours/colours.h"
 #include "shell/dialogs/popup_menu_button.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/platform/shown_window_work.h"

@@ -31,7 +31,7 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/services/shell_command_hooks.h"
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "shell/app/main_frame.h"
 #include "shell/palettes/floating_palettes.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/idle_task.h"
 #include "core/model/sketch/status_prompt.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/recording_status_text.h"
@@ -19,7 +20,7 @@ class FixedPromptsTest : public ::testing::Test {
     ResetStatusPrompt();
     const char* ignored = nullptr;
     GetStatusPromptText(&ignored);
-    ClearStatusTextRequests();
+    ClearShownStatusTexts();
   }
   void TearDown() override {
     ResetStatusPrompt();
@@ -34,10 +35,12 @@ class FixedPromptsTest : public ::testing::Test {
 
 TEST_F(FixedPromptsTest, ShowsTheToolHintAndLoadsItWhenAsked) {
   ShowPromptText(kToolHints, 29);
-  EXPECT_EQ(StatusTextRequests(), (std::vector<std::int32_t>{0}));
-  EXPECT_EQ(Text(), "Click to include this function in the expression");
+  EXPECT_TRUE(ShownStatusTexts().empty()) << "shown at idle";
+  RunIdleTasks();
+  EXPECT_EQ(ShownStatusTexts(), (std::vector<std::string>{"Click to include this function in the expression"}));
   ShowPromptText(kToolHints, 29);  // the same prompt again asks for no new display
-  EXPECT_EQ(StatusTextRequests().size(), 1u);
+  RunIdleTasks();
+  EXPECT_EQ(ShownStatusTexts().size(), 1u);
   ShowPromptText(kToolHints, 38);
   EXPECT_EQ(Text(), "Click to view this object's properties");
   ShowPromptText(kToolHints, 1);  // an item without text

@@ -56,6 +56,10 @@ TEST(MenuBindings, ANewBindingShowsItsTextAndAPlainChangeOnlyItsEnabling) {
   ASSERT_EQ(updates.size(), 1u);
   EXPECT_TRUE(updates[0].textChanged);
   EXPECT_EQ(updates[0].enable, 0);
+  // The update names the row and the item it was bound with: the menu manager needs no more.
+  EXPECT_EQ(updates[0].row, kSegmentRow);
+  EXPECT_EQ(updates[0].owner, 0u);
+  EXPECT_EQ(updates[0].menu, 1u);
   sketch.menus().Clear();
   sketch.Select({a, b});
   FlushCommandStates();

@@ -6,7 +6,7 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "core/model/sketch/preferences.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/custom_colors.h"

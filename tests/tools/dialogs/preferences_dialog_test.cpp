@@ -15,7 +15,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/colours.h"
+#include "core/foundation/colours.h"
 #include "tests/support/command_sketch.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/recording_alerts.h"

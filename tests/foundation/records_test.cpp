@@ -1,4 +1,4 @@
-#include "core/services/records.h"
+#include "core/foundation/records.h"
 
 #include <gtest/gtest.h>
 

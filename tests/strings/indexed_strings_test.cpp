@@ -1,4 +1,4 @@
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,12 @@
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 
 #include <array>
 #include <cstdlib>
 #include <iterator>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/text_style.h"
 
 namespace {
 
@@ -17,8 +19,12 @@ constexpr PackedColor kDefaultMenuColors[kColorMenuColorCount] = {
 };
 
 std::array<PackedColor, kColorMenuColorCount> gActiveColors = std::to_array(kDefaultMenuColors);
+CORE_STATE(gActiveColors);
 ColorMenuList* gMenuList = nullptr;
+void FreeMenuList() { FreeCoreMemory(gMenuList); }
+CORE_STATE_FREED(gMenuList, FreeMenuList);
 PackedColor gCurrentColor = kNoColor;
+CORE_STATE(gCurrentColor);
 
 std::int32_t Red(PackedColor color) { return static_cast<std::int32_t>(color & 0xFF); }
 std::int32_t Green(PackedColor color) { return static_cast<std::int32_t>((color >> 8) & 0xFF); }

@@ -1,9 +1,11 @@
-#include "platform/strings_fonts_colours/colours.h"
+#include "core/foundation/colours.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "core/foundation/text_style.h"
+#include "core/startup/core_state.h"
 #include "tests/support/failing_allocator.h"
 
 namespace {
@@ -59,6 +61,23 @@ TEST(ColourMenu, DefaultListSetAndFreed) {
   SetColorMenuCurrentColor(&current);
   EXPECT_EQ(ColorMenuCurrentColor(), 0xFFu);
   SetColorMenuCurrentColor(nullptr);
+  EXPECT_EQ(ColorMenuCurrentColor(), kNoColor);
+}
+
+// The colour menu's list and its marks are the core's state: a reset frees the list and shows the
+// built-in colours again, so that one test's custom colours never reach the next.
+TEST(ColourMenu, TheCoreResetFreesTheListAndShowsTheBuiltInColours) {
+  ColorMenuList* list = NewDefaultColorMenuList();
+  ASSERT_NE(list, nullptr);
+  list->colors[1] = 0xABCDEF;
+  SetColorMenuColors(list);
+  const PackedColor current = 0x123456;
+  SetColorMenuCurrentColor(&current);
+  ASSERT_EQ(ActiveMenuColors()[1], 0xABCDEFu);
+
+  ResetCoreState();
+  EXPECT_EQ(GetColorMenuList(), nullptr);
+  EXPECT_EQ(ActiveMenuColors()[1], 0x0000FFu);
   EXPECT_EQ(ColorMenuCurrentColor(), kNoColor);
 }
 

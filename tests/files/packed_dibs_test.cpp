@@ -1,4 +1,4 @@
-#include "core/services/packed_dibs.h"
+#include "core/files/packed_dibs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "core/services/strings.h"
+#include "core/strings/indexed_strings.h"
 #include "resources/string_groups.h"
 
 static_assert(kStringGroupRows == kStringGroupCount, "StringGroupTable and kStringGroupCount");
