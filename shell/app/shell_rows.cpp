@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/services/colours.h"
-#include "core/services/strings.h"
+#include "core/foundation/colours.h"
+#include "core/strings/indexed_strings.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/winapi/qt_text.h"
 #include "resources/string_groups.h"
