@@ -181,28 +181,31 @@ class HighlightCovers {
   HighlightCovers& operator=(const HighlightCovers&) = delete;
 
   // Candidates are the selected, defined objects the pass draws, meeting the area, whose class
-  // highlight covers their bounds. With none, or without memory, the table stays empty.
-  template <typename Walk>
-  void Gather(const Walk& walk, const ShortRect& area, ClassRows& rows) {
-    std::uint32_t count = 0;
-    const auto candidate = [&](ObjectRecord* object, bool drawn) {
-      return drawn && IsSelected(object) && object->defined != 0 && ShortRectsOverlap(&object->bounds, &area) &&
-             rows.Of(object).highlight != nullptr && rows.Of(object).highlightCoversBounds != 0;
-    };
-    walk.Picked([&](ObjectRecord* object, bool drawn) { count += candidate(object, drawn) ? 1 : 0; });
-    if (count == 0) return;
-    std::uint64_t capacity = 16;
-    while (capacity < 2 * std::uint64_t{count}) capacity *= 2;
-    // Left out sooner than taken from the cushion: the pass draws everything without it.
-    slots_ = static_cast<Slot*>(AllocCoreMemory(capacity * sizeof(Slot), kMemoryZeroFill | kMemoryNoCushion));
-    if (slots_ == nullptr) return;
-    mask_ = capacity - 1;
+  // highlight covers their bounds, among those an exact walk picked; the table grows with them.
+  // Without memory for it the table is dropped, and nothing is left out.
+  void Gather(const LayerWalk& walk, const ShortRect& area, ClassRows& rows) {
+    if (!walk.Exact()) return;
+    bool failed = false;
     walk.Picked([&](ObjectRecord* object, bool drawn) {
-      if (!candidate(object, drawn)) return;
+      if (failed || !drawn || !IsSelected(object) || object->defined == 0 ||
+          !ShortRectsOverlap(&object->bounds, &area)) {
+        return;
+      }
+      const ClassRow& row = rows.Of(object);
+      if (row.highlight == nullptr || row.highlightCoversBounds == 0) return;
+      if (2 * (used_ + 1) > capacity_ && !Grow()) {
+        failed = true;
+        return;
+      }
       Slot* slot = Find(object->bounds);
+      if (slot->last == nullptr) ++used_;
       slot->key = KeyOf(object->bounds);
       slot->last = object;  // a later one with the same bounds replaces an earlier
     });
+    if (!failed) return;
+    FreeCoreMemory(slots_);
+    slots_ = nullptr;
+    capacity_ = used_ = mask_ = 0;
   }
 
   // Whether the object's body, drawn within its bounds, lies under a covering highlight.
@@ -232,8 +235,8 @@ class HighlightCovers {
   }
   // The slot of the bounds, or the free slot where they would go: the table is never more than
   // half full, so a free slot always ends the probe.
-  Slot* Find(const ShortRect& bounds) const {
-    const std::uint64_t key = KeyOf(bounds);
+  Slot* Find(const ShortRect& bounds) const { return FindKey(KeyOf(bounds)); }
+  Slot* FindKey(std::uint64_t key) const {
     std::uint64_t at = (key * 0x9E3779B97F4A7C15ull) >> 32;
     for (;; ++at) {
       Slot* slot = &slots_[at & mask_];
@@ -242,7 +245,27 @@ class HighlightCovers {
   }
   const ObjectRecord* Last(const ShortRect& bounds) const { return Find(bounds)->last; }
 
+  // Twice the slots, the entries put again; false without memory (the old table stays).
+  bool Grow() {
+    const std::uint64_t capacity = capacity_ != 0 ? 2 * capacity_ : 64;
+    // Left out sooner than taken from the cushion: the pass draws everything without it.
+    auto* slots = static_cast<Slot*>(AllocCoreMemory(capacity * sizeof(Slot), kMemoryZeroFill | kMemoryNoCushion));
+    if (slots == nullptr) return false;
+    Slot* const old = slots_;
+    const std::uint64_t oldCapacity = capacity_;
+    slots_ = slots;
+    capacity_ = capacity;
+    mask_ = capacity - 1;
+    for (std::uint64_t i = 0; i < oldCapacity; ++i) {
+      if (old[i].last != nullptr) *FindKey(old[i].key) = old[i];
+    }
+    FreeCoreMemory(old);
+    return true;
+  }
+
   Slot* slots_ = nullptr;
+  std::uint64_t capacity_ = 0;
+  std::uint64_t used_ = 0;
   std::uint64_t mask_ = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/drawing_sketch.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/recording_drawing_port.h"
 
 namespace {
@@ -280,13 +281,23 @@ TEST_F(DrawingPasses, WhatASelectedTextsBoxCoversIsNotDrawn) {
   EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw), (Objects{beside, onTop, point}));
   EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kHighlight), (Objects{alone, onTop, hidden, point}));
 
-  // Without such a class everything is drawn as before.
+  // Without memory for the table of boxes (the draw order is kept from the pass before), and
+  // without such a class, everything is drawn as before.
+  const Objects allDrawn{under, first, second, alone, beside, onTop, point};
+  const Objects allHighlighted{first, second, alone, onTop, hidden, point};
+  {
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    DrawingLog().clear();
+    DrawSketchArea(port.get(), &kArea);
+  }
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw), allDrawn);
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kHighlight), allHighlighted);
   DrawingSketch::ClassRowOf(kTextObjectClass).highlightCoversBounds = 0;
   DrawingLog().clear();
   DrawSketchArea(port.get(), &kArea);
-  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw), (Objects{under, first, second, alone, beside, onTop, point}));
-  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kHighlight),
-            (Objects{first, second, alone, onTop, hidden, point}));
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw), allDrawn);
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kHighlight), allHighlighted);
 }
 
 struct ListenerLog {
