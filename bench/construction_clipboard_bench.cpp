@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 
+#include "core/foundation/memory.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/selection.h"
@@ -66,7 +68,10 @@ void PasteIntoNewPages(benchmark::State& state, void (*build)(SampleDocument*, s
     state.PauseTiming();
     sample.AddPage();
     state.ResumeTiming();
-    const ResultCode result = PasteConstruction(copy.bytes, copy.size, copy.extent);
+    // The paste takes a block of core memory as the clipboard hands it over, and frees it.
+    auto* block = static_cast<std::uint8_t*>(AllocCoreMemory(copy.size, 0));
+    if (block != nullptr) std::memcpy(block, copy.bytes, copy.size);
+    const ResultCode result = block != nullptr ? PasteConstruction(block, copy.size, copy.extent) : kResultOutOfMemory;
     state.PauseTiming();
     if (result != kResultSuccess) state.SkipWithError("the construction was not pasted");
     SetCurrentSketch(nullptr, nullptr);

@@ -9,7 +9,7 @@
 // 10^3 against the time the program spends answering its events, with the processor time of the
 // program at rest. A survey then chooses every core menu command under several selections and
 // documents and prints each row's growth (BM_ScaleEveryCommand; FIGURETTE_SCALE_ROWS=12,26 keeps
-// only those rows).
+// only those rows; FIGURETTE_SCALE_COMMANDS=paste,open keeps only those commands of the table).
 //
 // Run:  build/release/bench/figurette_program_bench --benchmark_filter=Scale
 #include <benchmark/benchmark.h>
@@ -257,6 +257,15 @@ std::vector<Step> Steps(const std::string& path) {
   };
 }
 
+// Whether the command is among those named in FIGURETTE_SCALE_COMMANDS (names with commas between,
+// as the summary prints them), or every command when it is unset: a profile of one command.
+bool CommandWanted(const char* name) {
+  const char* wanted = std::getenv("FIGURETTE_SCALE_COMMANDS");
+  if (wanted == nullptr || *wanted == 0) return true;
+  const std::string list = std::string(",") + wanted + ",";
+  return list.find("," + std::string(name) + ",") != std::string::npos;
+}
+
 // Runs the commands on one document in one running program, three times each at up to 10^5
 // objects, once above; then File > Close after an edit.
 void RunCommands(benchmark::State& state, Kind kind, int objects) {
@@ -280,7 +289,7 @@ void RunCommands(benchmark::State& state, Kind kind, int objects) {
   const int runs = objects <= 100000 ? 3 : 1;
   for (auto _ : state) {
     for (const Step& step : Steps(path)) {
-      if (objects > step.largest) continue;
+      if (objects > step.largest || !CommandWanted(step.name)) continue;
       if (objects > 100000 && Slow(kind, step.name)) continue;
       for (int run = 0; run < runs; ++run) {
         if (step.before) step.before();

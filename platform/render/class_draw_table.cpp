@@ -9,21 +9,22 @@
 
 namespace {
 
-// RendererRoutineTable, one row per ObjectClass (object_classes.h).
+// RendererRoutineTable, one row per ObjectClass (object_classes.h). A text's highlight fills a box
+// over its bounds and a frame round them before it draws the text again.
 //                   draw                        selection draw
 constexpr ClassDrawRoutines kRendererRoutines[] = {
-    /*  0 */ {DrawTextObject,            HighlightTextObject},             // text object
+    /*  0 */ {DrawTextObject,            HighlightTextObject, true},       // text object
     /*  1 */ {DrawPointObject,           HighlightPointObject},            // point
     /*  2 */ {DrawStraightObject,        HighlightStraightObject},         // straight object
     /*  3 */ {DrawCircleObject,          HighlightCircleObject},           // circle
     /*  4 */ {DrawPolygonInteriorObject, HighlightPolygonInteriorObject},  // polygon interior
     /*  5 */ {DrawCircleInteriorObject,  HighlightCircleInteriorObject},   // circle interior
     /*  6 */ {DrawCurve,                 HighlightCurve},                  // curve: drawn from its samples
-    /*  7 */ {DrawTextObject,            HighlightTextObject},             // measurement
+    /*  7 */ {DrawTextObject,            HighlightTextObject, true},       // measurement
     /*  8 */ {DrawGridObject,            HighlightGridObject},             // coordinate grid
     /*  9 */ {DrawAxisObject,            HighlightAxisObject},             // axis
     /* 10 */ {DrawButtonObject,          HighlightButtonObject},           // action button
-    /* 11 */ {DrawTextObject,            HighlightTextObject},             // calculation
+    /* 11 */ {DrawTextObject,            HighlightTextObject, true},       // calculation
     /* 12 */ {DrawArcObject,             HighlightArcObject},              // arc
     /* 13 */ {DrawArcInteriorObject,     HighlightArcInteriorObject},      // arc interior
     /* 14 */ {nullptr,                   nullptr},                         // iteration rule

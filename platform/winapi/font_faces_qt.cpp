@@ -348,7 +348,18 @@ class CoverageBlender {
 
   void Row(std::uint32_t* pixels, const std::uint8_t* coverage, int count) const {
     int x = 0;
-    for (; x + 4 <= count; x += 4) BlendFourPixels(pixels + x, coverage + 4 * x, source_);
+    for (; x + 4 <= count; x += 4) {
+      // Four pixels a glyph does not touch stay as they are, and four it covers wholly take the
+      // colour: the blend gives exactly that, and a glyph's mask is mostly one or the other.
+      std::uint64_t weights[2];
+      std::memcpy(weights, coverage + 4 * x, sizeof weights);
+      if ((weights[0] | weights[1]) == 0) continue;
+      if ((weights[0] & weights[1]) == ~std::uint64_t{0}) {
+        std::fill_n(pixels + x, 4, opaque_);
+        continue;
+      }
+      BlendFourPixels(pixels + x, coverage + 4 * x, source_);
+    }
     // The last one to three pixels one at a time, with the same rounding: most glyph rows end
     // in such a tail, and gathering it into a four-pixel buffer made each row wait for its
     // stores to reach the wide load. Coverage 0 leaves a pixel exactly as it was.

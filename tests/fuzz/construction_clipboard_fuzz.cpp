@@ -2,7 +2,9 @@
 // copied area, then the tool stream, pasted into an empty page of a new document.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "core/foundation/memory.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/tools/constructions/clipboard_commands.h"
 #include "core/tools/constructions/construction_paste.h"
@@ -15,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     SampleDocument sample;
     FrontSketch = sample.page;
-    (void)PasteConstruction(data + kConstructionHeaderLength, static_cast<std::uint32_t>(size - kConstructionHeaderLength),
-                            GetConstructionHeader(data));
+    // The paste takes a block of core memory, as the clipboard hands it over.
+    const std::size_t length = size - kConstructionHeaderLength;
+    if (auto* block = static_cast<std::uint8_t*>(AllocCoreMemory(length != 0 ? length : 1, 0))) {
+      if (length != 0) std::memcpy(block, data + kConstructionHeaderLength, length);
+      (void)PasteConstruction(block, static_cast<std::uint32_t>(length), GetConstructionHeader(data));
+    }
     FrontSketch = nullptr;
   }
   SetCurrentSketch(nullptr, nullptr);

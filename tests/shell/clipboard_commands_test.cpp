@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <cstdlib>
 #include <vector>
 
 #include "core/files/sketch_stream.h"
@@ -28,10 +29,12 @@
 #include "core/text/editor/text_editor.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/tools/constructions/clipboard_commands.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/undo/undo_command.h"
 #include "shell/app/shell_rows.h"
 #include "shell/app/main_frame.h"
 #include "shell/view/fgt_view.h"
+#include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/sample_documents.h"
@@ -139,6 +142,48 @@ TEST(ClipboardCommands, CopyAndPasteThroughTheClipboardIntoTheSameAndAnotherDocu
   EXPECT_DOUBLE_EQ(m.h, (a.h + b.h) / 2);
   EXPECT_DOUBLE_EQ(m.v, (a.v + b.v) / 2);
   EXPECT_DOUBLE_EQ(b.h - a.h, 160);
+}
+
+// The system allocator's requests for blocks of one size, counted while it is installed: a copy of
+// the clipboard's construction takes a block of its length.
+std::size_t CountedSize = 0;
+int CountedRequests = 0;
+void* CountingAllocate(std::size_t size) {
+  if (size == CountedSize) ++CountedRequests;
+  return std::malloc(size);
+}
+void* CountingReallocate(void* block, std::size_t size) {
+  if (size == CountedSize) ++CountedRequests;
+  return std::realloc(block, size);
+}
+constexpr SystemAllocator kCountingAllocator{CountingAllocate, CountingReallocate, std::free, nullptr};
+
+// Paste from the Edit menu takes the construction's bytes from the clipboard into one block of
+// core memory, which it reads where it lies: no second copy of them is made.
+TEST(ClipboardCommands, PasteCopiesTheClipboardBytesOnce) {
+  Program t;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    for (int i = 0; i < 200; ++i) {
+      ObjectRecord* a = ProgramFreePoint(10 + i % 20 * 12, 10 + i / 20 * 12);
+      ObjectRecord* b = ProgramFreePoint(16 + i % 20 * 12, 15 + i / 20 * 12);
+      ASSERT_NE(ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, b}), nullptr);
+    }
+  }
+  ASSERT_GE(ChooseCoreCommand(kSelectAllRow), 0);
+  ASSERT_GE(ChooseCoreCommand(kCopyRow), 0);
+  const QByteArray block = QGuiApplication::clipboard()->mimeData()->data(kConstructionType);
+  const std::size_t script = static_cast<std::size_t>(block.size()) - 4 - kConstructionHeaderLength;
+  ASSERT_GT(script, 4096u);
+  const std::size_t before = PageObjects(FrontSketch).size();
+  CountedSize = script;
+  CountedRequests = 0;
+  const SystemAllocator* previous = SetSystemAllocator(&kCountingAllocator);
+  const int pasted = ChooseCoreCommand(kPasteRow);
+  SetSystemAllocator(previous);
+  ASSERT_GE(pasted, 0);
+  EXPECT_EQ(PageObjects(FrontSketch).size(), 2 * before);
+  EXPECT_EQ(CountedRequests, 1);
 }
 
 TEST(ClipboardCommands, CutTakesTheSelectionToTheClipboardAndClearOnlyDeletes) {

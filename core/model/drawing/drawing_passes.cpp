@@ -166,15 +166,121 @@ class LayerWalk {
   std::uint32_t count_ = 0;
 };
 
+// The highlights of a layer drawn over it that cover their objects' bounds (a text's box): by
+// bounds, the last such object in the layer's order among the selected ones the pass draws. An
+// object drawn within its bounds whose bounds are those of one of them is wholly painted over by
+// that highlight, which the pass draws after the layer's objects, as is an earlier such highlight
+// with the same bounds: neither is drawn. A page of texts stacked on one place, all selected,
+// then draws one box and its text. Found in one walk of the picked objects; with no memory for
+// the table, nothing is left out.
+class HighlightCovers {
+ public:
+  HighlightCovers() = default;
+  ~HighlightCovers() { FreeCoreMemory(slots_); }
+  HighlightCovers(const HighlightCovers&) = delete;
+  HighlightCovers& operator=(const HighlightCovers&) = delete;
+
+  // Candidates are the selected, defined objects the pass draws, meeting the area, whose class
+  // highlight covers their bounds, among those an exact walk picked; the table grows with them.
+  // Without memory for it the table is dropped, and nothing is left out.
+  void Gather(const LayerWalk& walk, const ShortRect& area, ClassRows& rows) {
+    if (!walk.Exact()) return;
+    bool failed = false;
+    walk.Picked([&](ObjectRecord* object, bool drawn) {
+      if (failed || !drawn || !IsSelected(object) || object->defined == 0 ||
+          !ShortRectsOverlap(&object->bounds, &area)) {
+        return;
+      }
+      const ClassRow& row = rows.Of(object);
+      if (row.highlight == nullptr || row.highlightCoversBounds == 0) return;
+      if (2 * (used_ + 1) > capacity_ && !Grow()) {
+        failed = true;
+        return;
+      }
+      Slot* slot = Find(object->bounds);
+      if (slot->last == nullptr) ++used_;
+      slot->key = KeyOf(object->bounds);
+      slot->last = object;  // a later one with the same bounds replaces an earlier
+    });
+    if (!failed) return;
+    FreeCoreMemory(slots_);
+    slots_ = nullptr;
+    capacity_ = used_ = mask_ = 0;
+  }
+
+  // Whether the object's body, drawn within its bounds, lies under a covering highlight.
+  bool HidesBody(const ObjectRecord* object, const ClassRow& row) const {
+    return slots_ != nullptr && row.drawnBeyondBounds == 0 && (object->drawFlags & kObjectHighlightBit) == 0 &&
+           Last(object->bounds) != nullptr;
+  }
+  // Whether the object's highlight is painted over by a later covering one of the same bounds.
+  // One drawn as a target frames itself beyond them, and is drawn.
+  bool HidesHighlight(const ObjectRecord* object) const {
+    if (slots_ == nullptr || (object->drawFlags & kObjectHighlightBit) != 0) return false;
+    const ObjectRecord* last = Last(object->bounds);
+    return last != nullptr && last != object;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key;
+    const ObjectRecord* last;  // null: the slot is free
+  };
+
+  static std::uint64_t KeyOf(const ShortRect& r) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(r.left)) |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(r.top)) << 16 |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(r.right)) << 32 |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(r.bottom)) << 48;
+  }
+  // The slot of the bounds, or the free slot where they would go: the table is never more than
+  // half full, so a free slot always ends the probe.
+  Slot* Find(const ShortRect& bounds) const { return FindKey(KeyOf(bounds)); }
+  Slot* FindKey(std::uint64_t key) const {
+    std::uint64_t at = (key * 0x9E3779B97F4A7C15ull) >> 32;
+    for (;; ++at) {
+      Slot* slot = &slots_[at & mask_];
+      if (slot->last == nullptr || slot->key == key) return slot;
+    }
+  }
+  const ObjectRecord* Last(const ShortRect& bounds) const { return Find(bounds)->last; }
+
+  // Twice the slots, the entries put again; false without memory (the old table stays).
+  bool Grow() {
+    const std::uint64_t capacity = capacity_ != 0 ? 2 * capacity_ : 64;
+    // Left out sooner than taken from the cushion: the pass draws everything without it.
+    auto* slots = static_cast<Slot*>(AllocCoreMemory(capacity * sizeof(Slot), kMemoryZeroFill | kMemoryNoCushion));
+    if (slots == nullptr) return false;
+    Slot* const old = slots_;
+    const std::uint64_t oldCapacity = capacity_;
+    slots_ = slots;
+    capacity_ = capacity;
+    mask_ = capacity - 1;
+    for (std::uint64_t i = 0; i < oldCapacity; ++i) {
+      if (old[i].last != nullptr) *FindKey(old[i].key) = old[i];
+    }
+    FreeCoreMemory(old);
+    return true;
+  }
+
+  Slot* slots_ = nullptr;
+  std::uint64_t capacity_ = 0;
+  std::uint64_t used_ = 0;
+  std::uint64_t mask_ = 0;
+};
+
 // Draws the highlight of each defined, selected object of the layer that the walk offers, where
-// the object's bounds meet the rectangle, inside the port's highlight set-up and tear-down.
+// the object's bounds meet the rectangle, inside the port's highlight set-up and tear-down; those
+// that covers says are painted over are left out.
 template <typename Offer>
-void HighlightLayer(DrawingPort* port, const ShortRect* rect, std::int32_t layer, Offer offer) {
+void HighlightLayer(DrawingPort* port, const ShortRect* rect, std::int32_t layer, Offer offer,
+                    const HighlightCovers* covers = nullptr) {
   bool begun = false;
   auto highlight = [&](ObjectRecord* object) {
     if (!IsSelected(object) || object->defined == 0 || !ShortRectsOverlap(&object->bounds, rect)) return;
     const ClassRow row = ActiveRules->objectClass(object->objectClass);
     if (row.highlight == nullptr) return;
+    if (covers != nullptr && covers->HidesHighlight(object)) return;
     if (!begun) {
       SetupHighlightPass(port, layer, true);
       begun = true;
@@ -273,6 +379,11 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
       return ShortRectsOverlap(&area, &drawArea);
     };
     auto offerPicked = [&](auto highlight) { walk.Picked([&](ObjectRecord* object, bool) { highlight(object); }); };
+    // Highlights drawn over the layer may hide some of it, which is then not drawn.
+    HighlightCovers covers;
+    if (pass == kScreenPass && mode == kHighlightOver && exact && sketch->selectionHead != nullptr) {
+      covers.Gather(walk, drawArea, rows);
+    }
 
     bool anyDrawn = false;
     bool highlightsPending = false;
@@ -292,7 +403,7 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
         } else if ((object->drawFlags & kObjectHighlightBit) != 0 && heldCount < kMostHeldBack) {
           heldBack[heldCount++] = object;
         } else {
-          DrawOnScreen(port, object, row, true);
+          DrawOnScreen(port, object, row, !covers.HidesBody(object, row));
         }
         if (selected && mode != kHighlightUnder) highlightsPending = true;
         return;
@@ -317,7 +428,7 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
       ObjectRecord* object = heldBack[--heldCount];
       DrawOnScreen(port, object, ActiveRules->objectClass(object->objectClass), true);
     }
-    if (highlightsPending) HighlightLayer(port, &drawArea, layer, offerPicked);
+    if (highlightsPending) HighlightLayer(port, &drawArea, layer, offerPicked, &covers);
   }
   GiveBackDrawOrder(order);
   if (pass != kScreenPass) return;

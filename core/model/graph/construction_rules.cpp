@@ -25,7 +25,8 @@ ClassRow ProgramObjectClass(std::int32_t objectClass) {
                   row.imageClass,    row.usesLineStyle, highlight != nullptr ? 1 : 0,
                   row.init,          row.destroy,   row.labelAllowed,
                   draw,              highlight,     row.scaledDraw,       row.textRefresh,
-                  row.drawnBeyondBounds};
+                  row.drawnBeyondBounds,
+                  row.highlight == nullptr && highlight != nullptr && installed.highlightCoversBounds ? 1 : 0};
 }
 
 // Curves keep their layer in their class data, set when they are initialised.

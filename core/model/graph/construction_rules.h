@@ -46,6 +46,8 @@ struct ClassRow {
   DrawRoutine scaledDraw = nullptr;
   TextRefreshRoutine textRefresh = nullptr;
   std::int32_t drawnBeyondBounds = 0;
+  // The highlight covers the bounds and a pixel round them opaquely (class_draw_routines.h).
+  std::int32_t highlightCoversBounds = 0;
 };
 
 struct ConstructionRules {

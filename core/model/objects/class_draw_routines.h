@@ -8,6 +8,9 @@
 struct ClassDrawRoutines {
   DrawRoutine draw;
   DrawRoutine highlight;
+  // The highlight paints the object's bounds, and a pixel round them, opaquely before anything
+  // else of it (a box under a text), so that nothing drawn there before it shows.
+  bool highlightCoversBounds = false;
 };
 
 // One entry per ObjectClass; null puts back the empty table. Answers the table it replaced.

@@ -190,27 +190,43 @@ bool MeasurementOfFreeObjects() {
   return true;
 }
 
-// The systems lie in their class's drawing layer, whose ring holds every object of that layer:
-// with none or one there, the answer comes from the ring without a walk over the sketch's
-// objects. False when the objects must be walked (more than one system, or no layer of their own).
+// The systems lie in their class's drawing layer, whose ring holds every object of that layer
+// and nothing else: the answer comes from the ring without a walk over the sketch's objects
+// whenever the order of the systems in the sketch does not decide it, that is with at most one
+// shown defined system, and with none shown at most one defined. False when the objects must be
+// walked (two shown defined systems, or none shown and two defined; or no layer of their own).
 bool SystemFromLayer(const SketchRecord* sketch, ObjectRecord** system) {
   const std::int32_t layer = ActiveRules->objectClass(kCoordinateSystemClass).layer;
   if (layer < 0 || layer >= kDrawLayerCount) return false;
   ObjectRecord* const head = sketch->layerRings[layer];
-  ObjectRecord* found = nullptr;
+  ObjectRecord* shown = nullptr;
+  ObjectRecord* defined = nullptr;
+  int shownCount = 0;
+  int definedCount = 0;
   if (head != nullptr) {
     ObjectRecord* entry = head;
     do {
-      if (entry->objectClass == kCoordinateSystemClass) {
-        if (found != nullptr) return false;
-        found = entry;
+      if (entry->objectClass == kCoordinateSystemClass && entry->defined != 0) {
+        defined = entry;
+        ++definedCount;
+        if (entry->hidden == kShown) {
+          shown = entry;
+          ++shownCount;
+        }
       }
       entry = entry->ringNext;
     } while (entry != head);
   }
-  // One defined system is both the first shown one and the last defined one.
-  *system = found != nullptr && found->defined != 0 ? found : nullptr;
-  return true;
+  // The first shown defined system, or else the last defined one.
+  if (shownCount == 1) {
+    *system = shown;
+    return true;
+  }
+  if (shownCount == 0 && definedCount <= 1) {
+    *system = defined;
+    return true;
+  }
+  return false;
 }
 
 TextEditorRecord* OpenEditor() {

@@ -144,8 +144,8 @@ int PasteClipboardConstruction() {
     }
     return 0;
   }
+  // The script is the one copy of the clipboard's bytes: the paste reads it and frees it.
   const ResultCode result = PasteConstruction(script, length, GetConstructionHeader(header));
-  FreeCoreMemory(script);
   if (result != kResultSuccess) {
     (void)AlertByCode(result, false);  // one button, nothing to read back
     return 0;

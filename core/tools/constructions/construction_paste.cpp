@@ -1,6 +1,5 @@
 #include "core/tools/constructions/construction_paste.h"
 
-#include <cstring>
 #include <vector>
 
 #include "core/files/sketch_stream.h"
@@ -100,12 +99,13 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
 
 }  // namespace
 
-[[nodiscard]] ResultCode PasteConstruction(const std::uint8_t* bytes, std::uint32_t size, const ShortRect& extent) {
+[[nodiscard]] ResultCode PasteConstruction(std::uint8_t* block, std::uint32_t size, const ShortRect& extent) {
   SketchRecord* sketch = CurrentSketch;
-  if (sketch == nullptr || bytes == nullptr || size == 0) return kDocumentDamaged;
-  auto* block = static_cast<std::uint8_t*>(AllocCoreMemory(size, 0));
-  if (block == nullptr) return kResultOutOfMemory;
-  std::memcpy(block, bytes, size);
+  if (sketch == nullptr || block == nullptr || size == 0) {
+    FreeCoreMemory(block);
+    return kDocumentDamaged;
+  }
+  // The stream reads the caller's block where it lies, and frees it with the stream.
   StreamHandle stream = 0;
   ResultCode result = StreamOpenMemoryBlock(block, size, &stream);
   if (result != kResultSuccess) {
@@ -119,7 +119,7 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
   AutoLabelCounter counters[kAutoLabelCategoryCount];
   CopyAutoLabelCounters(counters, sketch->labelCounters);
   const ResultCode appended = AppendToolStream(stream);
-  (void)StreamFree(stream);  // a memory stream over the copy only gives up its block
+  (void)StreamFree(stream);  // a memory stream only gives up its block
   if (appended == kResultSuccess || appended == kNewerDataIgnored) {
     result = FinishPaste(sketch, before, extent);
   } else {

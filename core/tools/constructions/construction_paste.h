@@ -13,4 +13,6 @@ inline constexpr std::uint16_t kUndoNamePaste = 27;
 // 0 when pasted. A stream that cannot be read whole (cut short, wrong lengths, objects of unknown
 // classes, numbers that name nothing) answers its code, 35 for what a page would only skip, and
 // the sketch is left as it was. 100 when memory runs out, and the sketch is left as it was too.
-[[nodiscard]] ResultCode PasteConstruction(const std::uint8_t* bytes, std::uint32_t size, const ShortRect& extent);
+// The block (from AllocCoreMemory) is the paste's: it is read where it lies, not copied, and freed
+// whatever the answer.
+[[nodiscard]] ResultCode PasteConstruction(std::uint8_t* block, std::uint32_t size, const ShortRect& extent);

@@ -19,6 +19,7 @@
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/drawing_sketch.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/recording_drawing_port.h"
 
 namespace {
@@ -254,6 +255,49 @@ TEST_F(DrawingPasses, UpToTwoObjectsMarkedOnTopAreDrawnLastTheLastHeldFirst) {
   DrawSketchArea(port.get(), &kArea);
 
   EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw), (Objects{plain, third, second, first}));
+}
+
+// A class whose highlight covers its bounds (a text's box): what lies wholly under a selected
+// object's box of the same bounds is not drawn, nor an earlier highlight of the same bounds; a
+// text marked on top frames itself beyond its bounds and is drawn, as is one under a hidden
+// selected text, which covers nothing; a point at the same place is no text and is drawn.
+TEST_F(DrawingPasses, WhatASelectedTextsBoxCoversIsNotDrawn) {
+  DrawingSketch::ClassRowOf(kTextObjectClass).highlightCoversBounds = 1;
+  // Texts keep their layer in creation order.
+  ObjectRecord* under = At(kTextObjectClass, 120, 120);
+  ObjectRecord* first = At(kTextObjectClass, 120, 120);
+  ObjectRecord* second = At(kTextObjectClass, 120, 120);
+  ObjectRecord* alone = At(kTextObjectClass, 140, 140);
+  ObjectRecord* onTop = At(kTextObjectClass, 120, 120);
+  onTop->drawFlags = kObjectHighlightBit;
+  ObjectRecord* beside = At(kTextObjectClass, 160, 160);
+  ObjectRecord* hidden = At(kTextObjectClass, 160, 160);
+  hidden->hidden = kHiddenByUser;
+  ObjectRecord* point = At(kPointClass, 120, 120);
+  for (ObjectRecord* object : {first, second, alone, onTop, hidden, point}) SelectObject(object);
+
+  DrawSketchArea(port.get(), &kArea);
+
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw), (Objects{beside, onTop, point}));
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kHighlight), (Objects{alone, onTop, hidden, point}));
+
+  // Without memory for the table of boxes (the draw order is kept from the pass before), and
+  // without such a class, everything is drawn as before.
+  const Objects allDrawn{under, first, second, alone, beside, onTop, point};
+  const Objects allHighlighted{first, second, alone, onTop, hidden, point};
+  {
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    DrawingLog().clear();
+    DrawSketchArea(port.get(), &kArea);
+  }
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw), allDrawn);
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kHighlight), allHighlighted);
+  DrawingSketch::ClassRowOf(kTextObjectClass).highlightCoversBounds = 0;
+  DrawingLog().clear();
+  DrawSketchArea(port.get(), &kArea);
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw), allDrawn);
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kHighlight), allHighlighted);
 }
 
 struct ListenerLog {

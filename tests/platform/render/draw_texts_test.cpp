@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/model/drawing/label_drawing.h"
@@ -11,6 +12,7 @@
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -90,13 +92,13 @@ class DrawnTexts : public ::testing::Test {
     InstallTextObjectMarkup();
     InstallObjectLabelHooks();
   }
-  // A caption at (20, 20) in black 16-pixel DejaVu Sans, laid out.
-  static ObjectRecord* Caption(const char* markup) {
+  // A caption at (20, 20), or where given, in black 16-pixel DejaVu Sans, laid out.
+  static ObjectRecord* Caption(const char* markup, std::int16_t h = 20, std::int16_t v = 20) {
     TextObjectSettings settings{};
     EXPECT_EQ(MarkupParse(&settings.markup, markup, nullptr), kMarkupParseOk);
     settings.style = InstalledStyle("DejaVu Sans", 16);
-    settings.h = 20;
-    settings.v = 20;
+    settings.h = h;
+    settings.v = v;
     ObjectTemplate objectTemplate{};
     objectTemplate.objectClass = kTextObjectClass;
     objectTemplate.category = kCaptionCategory;
@@ -202,6 +204,35 @@ TEST_F(DrawnTexts, ASelectedCaptionShowsItsTextOverTheHalfwayBoxWithTheHandle) {
     for (int y = b.top + 1; y < b.bottom - 1; ++y) dark += s.canvas.At(x, y) == kBlack ? 1 : 0;
   }
   EXPECT_GT(dark, 20);  // the letters
+}
+
+// The screen pass leaves out the texts that a selected text's box paints over: the pixels are
+// those of drawing every one of them. Captions stacked on one place (some selected, one not), one
+// not selected partly under the others' box, and one selected apart.
+TEST_F(DrawnTexts, TextsUnderASelectedTextsBoxAreLeftOutWithThePixelsUnchanged) {
+  const auto paint = [](bool covers) {
+    auto s = std::make_unique<DrawnSketch>(200, 100);  // installs the renderers
+    ClassDrawRoutines routines[kObjectClassCount];
+    for (std::int32_t i = 0; i < kObjectClassCount; ++i) {
+      routines[i] = InstalledClassDrawRoutines(i);
+      if (!covers) routines[i].highlightCoversBounds = false;
+    }
+    const ClassDrawRoutines* installed = InstallClassDrawRoutines(routines);
+    std::vector<ObjectRecord*> stacked;
+    for (int i = 0; i < 4; ++i) stacked.push_back(Caption("<T9xAB = 1.25>"));
+    (void)Caption("<T9xAB = 1.25>", 50, 28);  // not selected, partly under the box
+    ObjectRecord* apart = Caption("<T4xnote>", 20, 60);
+    for (ObjectRecord* object : {stacked[1], stacked[2], stacked[3], apart}) s->Select(object);
+    s->DrawArea(ShortRect{0, 0, 200, 100});
+    std::vector<winapi::COLORREF> pixels = s->canvas.Pixels();
+    InstallClassDrawRoutines(installed);
+    return pixels;
+  };
+  const std::vector<winapi::COLORREF> drawnWhole = paint(false);
+  const std::vector<winapi::COLORREF> leftOut = paint(true);
+  EXPECT_EQ(leftOut, drawnWhole);
+  EXPECT_GT(std::count(drawnWhole.begin(), drawnWhole.end(), winapi::RGB(255, 127, 127)), 200);  // the boxes
+  EXPECT_GT(std::count(drawnWhole.begin(), drawnWhole.end(), kBlack), 20);                        // the letters
 }
 
 TEST_F(DrawnTexts, APrintedCaptionIsDrawnTwiceAsLargeInItsScaledBounds) {

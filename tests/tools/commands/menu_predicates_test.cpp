@@ -105,6 +105,10 @@ TEST_F(CurrentSystem, FollowsVisibilityDefinitionAndOrder) {
       {"the first of two shown", {{true, true}, {true, true}}, 0},
       {"the last defined of two hidden", {{false, true}, {false, true}}, 1},
       {"a hidden one before an undefined one", {{false, true}, {true, false}}, 0},
+      {"the one shown of three", {{false, true}, {true, true}, {false, true}}, 1},
+      {"the one defined of three", {{false, false}, {false, true}, {true, false}}, 1},
+      {"none defined of two", {{true, false}, {false, false}}, -1},
+      {"the first of two shown among hidden ones", {{false, true}, {true, true}, {false, true}, {true, true}}, 1},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);

@@ -68,9 +68,16 @@ Copied CopySelection(bool cut = false) {
   return out;
 }
 
-[[nodiscard]] ResultCode Paste(const Copied& copy) {
-  return PasteConstruction(copy.bytes.data(), static_cast<std::uint32_t>(copy.bytes.size()), copy.extent);
+// Pastes a copy of the bytes in core memory, as the clipboard hands them over; 100 when there is
+// no memory for the copy.
+[[nodiscard]] ResultCode PasteBytes(const Bytes& bytes, const ShortRect& extent) {
+  auto* block = static_cast<std::uint8_t*>(AllocCoreMemory(bytes.empty() ? 1 : bytes.size(), 0));
+  if (block == nullptr) return kResultOutOfMemory;
+  if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+  return PasteConstruction(block, static_cast<std::uint32_t>(bytes.size()), extent);
 }
+
+[[nodiscard]] ResultCode Paste(const Copied& copy) { return PasteBytes(copy.bytes, copy.extent); }
 
 // What a paste of the bytes must answer when refusing them: the code of reading them as a tool
 // into a sketch of its own, its fatal code or else 35 for anything short of reading them whole.
@@ -638,8 +645,7 @@ TEST_F(ConstructionCopyPaste, DamagedCopiesAreRefusedAndChangeNothing) {
   ASSERT_GT(damages.size(), copy.bytes.size());
   for (const Damage& damage : damages) {
     const ResultCode refusal = ToolReadingRefusal(damage.bytes);
-    const ResultCode result =
-        PasteConstruction(damage.bytes.data(), static_cast<std::uint32_t>(damage.bytes.size()), copy.extent);
+    const ResultCode result = PasteBytes(damage.bytes, copy.extent);
     EXPECT_NE(result, kResultSuccess) << damage.what;
     EXPECT_EQ(result, refusal) << damage.what;
     ASSERT_EQ(DocumentNow(), unchanged) << damage.what;
