@@ -1,7 +1,7 @@
 // ToolEngineRecord: what the tool engine (core/tools/interaction/tool_engine.h) keeps of a tool
 // used in a sketch, held in that sketch's record. All zero is a sketch without a tool in use; the
-// engine fills it when a tool starts there and zeroes it again when the tool ends, and the sketch
-// frees the array of placed points when it is freed itself.
+// engine fills it when a tool starts there and empties it again when the tool ends, and the
+// sketch frees the array of placed points when it is freed itself.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ struct ToolSlot {
 };
 
 struct ToolEngineRecord {
+  bool inUse;                      // a tool is in use in this sketch
   std::int32_t builtInToolId;      // the toolbox's construction tool; 0: a custom tool
   std::int32_t givenCalls;
   std::int32_t category;           // the current given's

@@ -79,8 +79,10 @@ using Slot = ToolSlot;
 // With Snap Points on, the mouse goes to a grid point this close on both axes.
 constexpr std::int32_t kGridSnapReach = 14;
 
-// The sketch where a tool is in use, whose record holds what the engine keeps of it; null while
-// no tool is in use. One tool is used at a time, as one mouse drives it.
+// The sketch where a tool was used last, whose record holds what the engine keeps of the tool
+// while it is in use there; null until a tool is used and once that sketch is freed. One tool is
+// used at a time, as one mouse drives it. The sketch stays named after its tool ended, so that a
+// call still running when a tool ended under it writes to that sketch's emptied record.
 SketchRecord* ToolSketch = nullptr;
 CORE_STATE(ToolSketch);
 
@@ -88,6 +90,8 @@ ToolEngineRecord& Engine() {
   FIGURETTE_ASSERT(ToolSketch != nullptr);
   return ToolSketch->toolEngine;
 }
+
+bool InUse() { return ToolSketch != nullptr && ToolSketch->toolEngine.inUse; }
 
 // Frees the record's placed points and empties it.
 void ClearEngineRecord(ToolEngineRecord* record) {
@@ -100,6 +104,7 @@ void BeginEngineRecord(SketchRecord* sketch) {
   if (ToolSketch != nullptr) ClearEngineRecord(&ToolSketch->toolEngine);
   ToolSketch = sketch;
   ClearEngineRecord(&sketch->toolEngine);
+  sketch->toolEngine.inUse = true;
 }
 
 std::span<Slot> PlacedSlots() {
@@ -527,6 +532,35 @@ bool HoverWholeGiven(ObjectRecord* hit) {
   return kResultSuccess;
 }
 
+// A click on a point given: the free hover point stays where it is, or the given takes the
+// existing point under the mouse, or one made on the path or at the crossing there.
+[[nodiscard]] ResultCode ClickPointGiven() {
+  ToolEngineRecord& tool = Engine();
+  if (tool.target == kTargetFreePoint) {
+    ConfirmGiven();
+    tool.anchor = ToShortPoint(PointPosition(tool.hover));
+    tool.hover = nullptr;
+    return AdvanceToolGiven();
+  }
+  DiscardToolPreview();
+  DeleteHover();
+  Slot slot{tool.targetObject, kSlotExisting};
+  if (tool.target != kTargetExisting) {
+    CreationStatus status = kCreatedNew;
+    ObjectRecord* created = CreateToolPoint(&status);
+    if (created == nullptr) return kResultOutOfMemory;
+    slot = SlotFor(created, status);
+  }
+  const ResultCode matched = MatchGiven(slot, false);
+  if (matched != kResultSuccess) {
+    // A point made for a match that failed goes again.
+    DiscardToolPreview();
+    return matched;
+  }
+  tool.anchor = ToShortPoint(PointPosition(slot.object));
+  return AdvanceToolGiven();
+}
+
 [[nodiscard]] ResultCode StartTool(const BuiltInTool* tool) {
   BeginEngineRecord(CurrentSketch);
   Engine().builtInToolId = tool != nullptr ? tool->toolId : 0;
@@ -554,10 +588,10 @@ bool HoverWholeGiven(ObjectRecord* hit) {
   return StartTool(nullptr);
 }
 
-bool ToolEngineInUse() { return ToolSketch != nullptr; }
+bool ToolEngineInUse() { return InUse(); }
 
 ToolEngineView CurrentToolEngineView() {
-  if (ToolSketch == nullptr) return ToolEngineView{};
+  if (!InUse()) return ToolEngineView{};
   return ToolEngineView{Engine().phase, Engine().target, Engine().hover, Engine().given.object, Engine().placedCount};
 }
 
@@ -587,7 +621,7 @@ ShortPoint ConstrainDragTo15Degrees(ShortPoint point, ShortPoint anchor) {
 }
 
 void ToolHover(ShortPoint point, bool shift) {
-  if (ToolSketch == nullptr) return;
+  if (!InUse()) return;
   CursorKind = kCursorToolTarget;
   if (Engine().target == kTargetAfterClick && std::abs(point.h - Engine().lastClick.h) < kToolMoveSlop &&
       std::abs(point.v - Engine().lastClick.v) < kToolMoveSlop) {
@@ -629,7 +663,7 @@ void ToolHover(ShortPoint point, bool shift) {
 }
 
 bool ToolClick(ShortPoint point, bool shift, bool allowConstraint) {
-  if (ToolSketch == nullptr) return false;
+  if (!InUse()) return false;
   if (Engine().firstClick) {
     if (!shift) DeselectAll();
     Engine().firstClick = false;
@@ -643,35 +677,9 @@ bool ToolClick(ShortPoint point, bool shift, bool allowConstraint) {
                             Engine().given.object == Engine().targetObject && Engine().phase != kPhasePoint;
   SetToolTarget(nullptr, nullptr);
   switch (Engine().phase) {
-    case kPhasePoint: {
-      if (Engine().target == kTargetFreePoint) {
-        ConfirmGiven();
-        Engine().anchor = ToShortPoint(PointPosition(Engine().hover));
-        Engine().hover = nullptr;
-      } else {
-        DiscardToolPreview();
-        DeleteHover();
-        Slot slot{Engine().targetObject, kSlotExisting};
-        if (Engine().target != kTargetExisting) {
-          CreationStatus status = kCreatedNew;
-          ObjectRecord* created = CreateToolPoint(&status);
-          if (created == nullptr) {
-            result = kResultOutOfMemory;
-            break;
-          }
-          slot = SlotFor(created, status);
-        }
-        result = MatchGiven(slot, false);
-        if (result != kResultSuccess) {
-          // A point made for a match that failed goes again.
-          DiscardToolPreview();
-          break;
-        }
-        Engine().anchor = ToShortPoint(PointPosition(slot.object));
-      }
-      result = AdvanceToolGiven();
+    case kPhasePoint:
+      result = ClickPointGiven();
       break;
-    }
     case kPhaseFirstPathPoint:
       if (wholeMatched) {
         DeleteHover();
@@ -703,11 +711,11 @@ bool ToolClick(ShortPoint point, bool shift, bool allowConstraint) {
 }
 
 void RefreshToolHover() {
-  if (ToolSketch != nullptr) ToolHover(Engine().lastClick, false);
+  if (InUse()) ToolHover(Engine().lastClick, false);
 }
 
 void EndToolUse(bool discard, bool resetState, bool selectDefault) {
-  if (ToolSketch == nullptr) return;
+  if (!InUse()) return;
   {
     // The tool may end while another sketch has become current.
     CurrentSketchScope scope(ToolSketch);
@@ -718,13 +726,12 @@ void EndToolUse(bool discard, bool resetState, bool selectDefault) {
   SetToolPrompt(nullptr);
   ActiveModes = static_cast<std::uint16_t>(ActiveModes & ~kModeToolInUse);
   ClearEngineRecord(&ToolSketch->toolEngine);
-  ToolSketch = nullptr;
   EndCustomToolUse();
   if (selectDefault) SelectDefaultTool();
 }
 
 void ToolObjectLeaving(ObjectRecord* object) {
-  if (ToolSketch == nullptr || Engine().deleting) return;
+  if (!InUse() || Engine().deleting) return;
   if (Engine().highlighted[0] == object) Engine().highlighted[0] = nullptr;
   if (Engine().highlighted[1] == object) Engine().highlighted[1] = nullptr;
   if (Engine().targetObject == object || Engine().targetPath2 == object) {
@@ -752,7 +759,9 @@ void EndToolMode() { EndToolUse(true, true, false); }
 
 // A tool used in a sketch that is being freed ends first, its unfinished objects discarded.
 void ToolSketchLeaving(SketchRecord* sketch) {
-  if (ToolSketch != nullptr && ToolSketch == sketch) EndToolUse(true, true, false);
+  if (ToolSketch != sketch) return;
+  EndToolUse(true, true, false);
+  ToolSketch = nullptr;
 }
 
 }  // namespace
