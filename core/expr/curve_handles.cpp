@@ -5,6 +5,7 @@
 
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/owned_handle.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/curves.h"
@@ -132,38 +133,31 @@ bool HitTestCurveEndHandle(ObjectRecord* curve, ShortPoint point, ShortPoint* po
 
 [[nodiscard]] ResultCode BeginCurveHandleDrag(ObjectRecord* curve, ShortPoint point) {
   FreeDrag();
-  auto* drag = static_cast<CurveHandleDrag*>(AllocCoreMemory(sizeof(CurveHandleDrag), kMemoryZeroFill));
-  if (drag == nullptr) return kResultOutOfMemory;
+  CoreBlock<CurveHandleDrag> drag = AllocOwnedRecords<CurveHandleDrag>(1, kMemoryZeroFill);
+  if (!drag) return kResultOutOfMemory;
   const std::int32_t handle = CurveEndHandleAt(curve, point, &drag->position);
   const CurveRecord* data = CurveData(curve);
   const double step = (data->domain.end - data->domain.start) / (2.0 * data->domain.sampleCount);
   const PointSample* sample = CurvePointSample(curve, handle == 1 ? 0 : data->domain.sampleCount - 1);
   RealPoint after{};
   RealPoint before{};
-  if (handle == 0 || !RefineCurveSample(curve, sample, step, &after, &before, true)) {
-    FreeCoreMemory(drag);
-    return kResultAbandoned;
-  }
+  if (handle == 0 || !RefineCurveSample(curve, sample, step, &after, &before, true)) return kResultAbandoned;
   drag->directionH = after.h - before.h;
   drag->directionV = after.v - before.v;
   const double length = std::hypot(drag->directionH, drag->directionV);
   drag->perPixel = length > 0 ? 2 * step / length : 0;
-  if (drag->perPixel == 0) {
-    FreeCoreMemory(drag);
-    return kResultAbandoned;
-  }
+  if (drag->perPixel == 0) return kResultAbandoned;
   // The step comes last of what can fail, so that a drag that cannot begin leaves no step.
   drag->updates = CollectUpdates(curve);
   if (drag->updates == nullptr || !RecordCurveDomainUndo(curve)) {
-    if (drag->updates != nullptr) FreeCoreMemory(drag->updates);
-    FreeCoreMemory(drag);
+    FreeCoreMemory(drag->updates);
     return kResultOutOfMemory;
   }
   drag->curve = curve;
   drag->start = data->domain.start;
   drag->end = data->domain.end;
   drag->startHandle = handle == 1;
-  ActiveDrag = drag;
+  ActiveDrag = drag.release();
   return kResultSuccess;
 }
 

@@ -7,6 +7,7 @@
 #include "core/expr/rewrite_engine.h"
 #include "core/expr/rewrite_rules.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/owned_handle.h"
 
 namespace {
 
@@ -50,32 +51,26 @@ bool CopyTemplate(const ExpressionToken (&code)[CodeLength], const double (&lite
   CalculationParts sourceParts{};
   if (!ExpressionObjects().calculationParts(source, &sourceParts)) return kResultTooComplexToDifferentiate;
   const std::uint32_t room = PointerListLength(sourceParts.parents) + 1u;
-  PointerList list = 0;
-  if (!PointerListNew(room, 0, &list) || !PointerListAppend(&list, source)) {
-    PointerListFree(&list);
-    return kResultOutOfMemory;
-  }
+  OwnedPointerList list;
+  if (!PointerListNew(room, 0, list.slot()) || !PointerListAppend(list.slot(), source)) return kResultOutOfMemory;
   CompiledExpression code{};
   const bool copied = exact ? CopyTemplate(kExactCode, kExactLiterals, &code)
                             : CopyTemplate(kApproximateCode, kApproximateLiterals, &code);
-  if (!copied) {
-    PointerListFree(&list);
-    return kResultOutOfMemory;
-  }
+  if (!copied) return kResultOutOfMemory;
   if (exact) {
-    // On failure the engine has freed the code and the list.
-    const ResultCode result = RunRewriteEngine(&code, &list, true, progress);
-    if (result != kResultSuccess) return result;
+    const ResultCode result = RunRewriteEngine(&code, list.slot(), true, progress);
+    if (result != kResultSuccess) {
+      // The engine has freed the code and the list.
+      (void)list.release();
+      return result;
+    }
   }
   ExpressionDefinition built{sourceParts.definition->form, 0, nullptr};
   const ResultCode result = CodeToInfixTokens(&built, code);
   FreeCompiledExpression(&code);
-  if (result != kResultSuccess) {
-    PointerListFree(&list);
-    return result;
-  }
+  if (result != kResultSuccess) return result;
   *definition = built;
-  *parents = list;
+  *parents = list.release();
   return kResultSuccess;
 }
 

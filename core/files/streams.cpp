@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/foundation/assertion.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/paged_array.h"
@@ -271,9 +272,18 @@ std::uint32_t StreamRemaining(const StreamSlot* slot) {
   return kResultSuccess;
 }
 
+namespace {
+
+// A stream's position lies within its data, or anywhere in a stream that has none yet (a new
+// file's first write may begin past 0): reads, writes, seeks and restores keep it so.
+bool PositionWithinSize(const StreamSlot* slot) { return slot->position <= slot->size || slot->size == 0; }
+
+}  // namespace
+
 void StreamRestore(StreamSlot* slot, std::uint32_t position, std::uint32_t size) {
   slot->position = position;
   slot->size = size;
+  FIGURETTE_ASSERT(PositionWithinSize(slot));
   if (slot->kind == kStreamKindFile && !slot->readsAhead) {
     const ResultCode seek = FileSeek(slot->file, position, 0);
     // A file that cannot go back fails every later access, through the sticky error.
@@ -449,6 +459,7 @@ namespace {
   }
   if (result != kResultSuccess) return StreamFail(slot, result);
   slot->position += length;
+  FIGURETTE_ASSERT(PositionWithinSize(slot));
   return kResultSuccess;
 }
 
@@ -495,6 +506,7 @@ namespace {
     slot->lastFileAccess = kFileAccessNone;
   }
   slot->position = static_cast<std::uint32_t>(target);
+  FIGURETTE_ASSERT(PositionWithinSize(slot));
   return kResultSuccess;
 }
 

@@ -35,6 +35,7 @@ bool IsFree(std::uint32_t offset) { return (*WordAt(offset) & kFreeBit) != 0; }
 std::uint32_t BlockCapacity(std::uint32_t offset) { return static_cast<std::uint32_t>(*WordAt(offset)); }
 std::uint32_t BlockCount(std::uint32_t offset) { return static_cast<std::uint32_t>((*WordAt(offset) >> 32) & kCountMask); }
 void SetBlockHeader(std::uint32_t offset, std::uint32_t capacity, std::uint32_t count) {
+  FIGURETTE_ASSERT(count <= capacity);
   PoolWord& header = *WordAt(offset);
   header = (header & kPreviousFreeBit) | capacity | (static_cast<PoolWord>(count) << 32);
 }

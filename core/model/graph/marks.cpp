@@ -76,9 +76,9 @@ void CoordinateSystemMarkChanged() {
 
 // A stand-in for the leaving system: in list order the earliest visible defined one, and when
 // every defined one is hidden, the latest of those.
-ObjectRecord* OtherCoordinateSystem(const ObjectRecord* leaving) {
+ObjectRecord* OtherCoordinateSystem(const SketchRecord* sketch, const ObjectRecord* leaving) {
   ObjectRecord* last = nullptr;
-  for (ObjectRecord* each = CurrentSketch->firstObject; each != nullptr; each = each->next) {
+  for (ObjectRecord* each = sketch->firstObject; each != nullptr; each = each->next) {
     if (each == leaving || each->objectClass != kCoordinateSystemClass || each->defined == 0) continue;
     if (each->hidden == kShown) return each;
     last = each;
@@ -86,9 +86,9 @@ ObjectRecord* OtherCoordinateSystem(const ObjectRecord* leaving) {
   return last;
 }
 
-void DropFlagRoles(ObjectRecord* object) {
+void DropFlagRoles(SketchRecord* sketch, ObjectRecord* object) {
   for (std::int32_t role = kFirstFlagMarkRole; role < kMarkRoleCount; ++role) {
-    ClearMarkedRole(&CurrentSketch->marks, role, object);
+    ClearMarkedRole(&sketch->marks, role, object);
   }
 }
 
@@ -257,7 +257,7 @@ void UpdateMarksForObject(ObjectRecord* object, std::int32_t event) {
     if (Slot(kCoordinateSystemRole).object == object) {
       CoordinateSystemMarkChanged();
       // Another system, when there is one, stands in while the marked one is out of the sketch.
-      ObjectRecord* other = leaves ? OtherCoordinateSystem(object) : nullptr;
+      ObjectRecord* other = leaves ? OtherCoordinateSystem(sketch, object) : nullptr;
       if (other != nullptr) {
         ObjectClassData<CoordinateSystemData>(object)->formerMark = 1;
         (void)SetMarkedRole(kCoordinateSystemRole, other, false);
@@ -279,7 +279,7 @@ void UpdateMarksForObject(ObjectRecord* object, std::int32_t event) {
     if (event == kMarkEventDeleted) RefreshMarkedBit(object);
     if (event == kMarkEventBack && !held) object->markBits &= ~kMarkedBit;
   }
-  if (event != kMarkEventBack) DropFlagRoles(object);
+  if (event != kMarkEventBack) DropFlagRoles(sketch, object);
 }
 
 ObjectRecord* MarkedPointFromRole(std::int32_t role, std::int32_t allowHidden) {

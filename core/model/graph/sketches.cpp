@@ -83,6 +83,8 @@ void FreeSketch(SketchRecord* sketch) {
   FreeCoreMemory(sketch->toolBlock);
   FreeCoreMemory(sketch->givens);
   FreeCoreMemory(sketch->toolComment);
+  // Left only when no tool engine ended the tool (one in use when the core was reset).
+  FreeCoreMemory(sketch->toolEngine.placed);
   FreeDrawOrder(sketch);
   // The pool is gone: nothing may be saved into the record when it stops being current.
   CurrentSketch = nullptr;

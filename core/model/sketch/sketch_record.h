@@ -13,6 +13,7 @@
 #include "core/model/sketch/motion_state.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/print_layout.h"
+#include "core/model/sketch/tool_engine_record.h"
 #include "core/model/sketch/transform_dialog_settings.h"
 
 struct ObjectRecord;
@@ -132,6 +133,7 @@ struct SketchRecord {
   std::int32_t pasteCount;
   std::uint16_t viewKey;
   HoverSelectionRecord hover;
+  ToolEngineRecord toolEngine;   // a tool in use here; all 0 without one
   // Tool part, all 0 except in tool sketches.
   void* toolBlock;
   ToolGiven* givens;

@@ -6,6 +6,7 @@
 
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/owned_handle.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
@@ -321,24 +322,33 @@ MarkupNode* MergedTextMarkup(PointerList parents, ShortPoint* position, TextStyl
   return sequence;
 }
 
+namespace {
+
+// The selected text merged to the selected point.
+void MergeSelectedTextToPoint() {
+  ObjectRecord* point = nullptr;
+  ObjectRecord* text = nullptr;
+  for (ObjectRecord* object = ChainSelection(); object != nullptr; object = object->chainLink) {
+    if (point == nullptr && CategoryIsA(object->category, kPointCategory)) {
+      point = object;
+    } else {
+      text = object;
+    }
+  }
+  if (point != nullptr && text != nullptr) MergeTextToPoint(text, point);
+}
+
+}  // namespace
+
 void MergeTextCommand(bool toPoint) {
   if (CurrentSketch == nullptr) return;
   if (toPoint) {
-    ObjectRecord* point = nullptr;
-    ObjectRecord* text = nullptr;
-    for (ObjectRecord* object = ChainSelection(); object != nullptr; object = object->chainLink) {
-      if (point == nullptr && CategoryIsA(object->category, kPointCategory)) {
-        point = object;
-      } else {
-        text = object;
-      }
-    }
-    if (point != nullptr && text != nullptr) MergeTextToPoint(text, point);
+    MergeSelectedTextToPoint();
     return;
   }
   std::uint32_t count = 0;
-  PointerList parents = 0;
-  if (!SelectionToPointerList(&count, &parents, 0) || count == 0) {
+  OwnedPointerList parents;
+  if (!SelectionToPointerList(&count, parents.slot(), 0) || count == 0) {
     SystemBeep();
     return;
   }
@@ -352,39 +362,33 @@ void MergeTextCommand(bool toPoint) {
   ShortPoint position{0, 0};
   PlaceNewCaption(&position, kTextObjectClass);
   MarkupNode* markup = nullptr;
-  const std::int32_t fromTemplate = MergeTextFromTemplate(&parents, &markup, &style);
+  const std::int32_t fromTemplate = MergeTextFromTemplate(parents.slot(), &markup, &style);
   if (fromTemplate == kTemplateFailed) {
-    PointerListFree(&parents);
     SystemBeep();
     return;
   }
-  if (fromTemplate == kNoTemplate) markup = MergedTextMarkup(parents, &position, &style);
-  if (markup == nullptr) {
-    PointerListFree(&parents);
-    return;
-  }
+  if (fromTemplate == kNoTemplate) markup = MergedTextMarkup(parents.get(), &position, &style);
+  if (markup == nullptr) return;
   // The parts, kept for the step before the new object takes the list.
-  const std::uint32_t partCount = PointerListLength(parents);
-  auto* parts = AllocCoreRecords<ObjectRecord*>(partCount > 0 ? partCount : 1, 0);
-  if (parts == nullptr) {
+  const std::uint32_t partCount = PointerListLength(parents.get());
+  CoreBlock<ObjectRecord*> parts = AllocOwnedRecords<ObjectRecord*>(partCount > 0 ? partCount : 1, 0);
+  if (!parts) {
     MarkupNodeFree(markup);
-    PointerListFree(&parents);
     SystemBeep();
     return;
   }
-  for (std::uint32_t i = 0; i < partCount; ++i) parts[i] = static_cast<ObjectRecord*>(PointerListAt(parents, i));
+  for (std::uint32_t i = 0; i < partCount; ++i) parts[i] = static_cast<ObjectRecord*>(PointerListAt(parents.get(), i));
   TextObjectSettings settings{markup, style, 0, position.h, position.v};
-  const CreatedObject made = ConstructMergedText(MergedTextConstruction, &settings, parents);
+  // The construction takes the list, made or not.
+  const CreatedObject made = ConstructMergedText(MergedTextConstruction, &settings, parents.release());
   ObjectRecord* merged = made.object;
   if (merged == nullptr) {
-    FreeCoreMemory(parts);
     SystemBeep();
     return;
   }
-  if (!RecordMergeStep(merged, parts, partCount)) {
+  if (!RecordMergeStep(merged, parts.get(), partCount)) {
     // Without its step the merged text is not made, and the person is told why.
     if (made.status == kCreatedNew) DeleteSketchObject(merged, true, true);
-    FreeCoreMemory(parts);
     (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
     return;
   }
@@ -397,7 +401,7 @@ void MergeTextCommand(bool toPoint) {
       }
     }
   }
-  FreeCoreMemory(parts);
+  parts.reset();
   DeselectAll();
   SelectObject(merged);
 }

@@ -9,6 +9,7 @@
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/deadline_arithmetic.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/owned_handle.h"
 #include "core/foundation/text_style.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/object_record.h"
@@ -60,18 +61,14 @@ void FreeCellNodes(std::int32_t from, std::int32_t to) {
 bool GrowCells(std::int32_t capacity) {
   CalculatorEditorState& e = Editor();
   if (capacity <= e.capacity) return true;
-  CalculatorCell* cells = AllocCoreRecords<CalculatorCell>(static_cast<std::size_t>(capacity), kMemoryZeroFill);
-  ExpressionToken* scratch = AllocCoreRecords<ExpressionToken>(static_cast<std::size_t>(capacity) + 2, 0);
-  if (cells == nullptr || scratch == nullptr) {
-    FreeCoreMemory(cells);
-    FreeCoreMemory(scratch);
-    return false;
-  }
-  if (e.count > 0) std::memcpy(cells, e.cells, sizeof(CalculatorCell) * static_cast<std::size_t>(e.count));
+  CoreBlock<CalculatorCell> cells = AllocOwnedRecords<CalculatorCell>(static_cast<std::size_t>(capacity), kMemoryZeroFill);
+  CoreBlock<ExpressionToken> scratch = AllocOwnedRecords<ExpressionToken>(static_cast<std::size_t>(capacity) + 2, 0);
+  if (!cells || !scratch) return false;
+  if (e.count > 0) std::memcpy(cells.get(), e.cells, sizeof(CalculatorCell) * static_cast<std::size_t>(e.count));
   FreeCoreMemory(e.cells);
   FreeCoreMemory(e.scratch);
-  e.cells = cells;
-  e.scratch = scratch;
+  e.cells = cells.release();
+  e.scratch = scratch.release();
   e.capacity = capacity;
   return true;
 }

@@ -163,8 +163,8 @@ bool CollectCalculatorParents(SketchRecord* sketch, PointerList* list, Expressio
   // Selected values first, oldest first.
   std::int32_t selected = 0;
   for (ObjectRecord* object = sketch->selectionHead; object != nullptr; object = object->selectionLink) ++selected;
-  auto** order = AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(selected) + 1, 0);
-  if (order == nullptr) return false;
+  CoreBlock<ObjectRecord*> order = AllocOwnedRecords<ObjectRecord*>(static_cast<std::size_t>(selected) + 1, 0);
+  if (!order) return false;
   std::int32_t at = selected;
   for (ObjectRecord* object = sketch->selectionHead; object != nullptr; object = object->selectionLink) {
     order[--at] = object;
@@ -177,7 +177,7 @@ bool CollectCalculatorParents(SketchRecord* sketch, PointerList* list, Expressio
     ok = PointerListAppend(list, order[i]);
     order[i]->visitStamp = listed;
   }
-  FreeCoreMemory(order);
+  order.reset();
   std::uint32_t count = 0;
   auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(old, &count));
   for (std::uint32_t i = 0; i < count && ok; ++i) {
@@ -253,49 +253,43 @@ void FreeEditParts(CalculationEditPart* parts, std::uint32_t count) {
 // approximate form, as one step; the derivatives are then differentiated exactly again.
 ResultCode EditDefinition(SketchRecord* sketch, ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
                           PointerList parents, std::int32_t category) {
-  PointerList derivatives = 0;
+  OwnedPointerList derivatives;
   const bool function = CategoryIsA(object->category, kFunctionCategory);
-  if (function && !RederiveDependentDerivatives(sketch, object, &derivatives)) {
-    PointerListFree(&derivatives);
-    return kResultOutOfMemory;
-  }
-  const std::uint32_t count = 1 + PointerListLength(derivatives);
-  auto* parts = AllocCoreRecords<CalculationEditPart>(count, kMemoryZeroFill);
-  if (parts == nullptr) {
-    PointerListFree(&derivatives);
-    return kResultOutOfMemory;
-  }
+  if (function && !RederiveDependentDerivatives(sketch, object, derivatives.slot())) return kResultOutOfMemory;
+  const std::uint32_t count = 1 + PointerListLength(derivatives.get());
+  CoreBlock<CalculationEditPart> parts = AllocOwnedRecords<CalculationEditPart>(count, kMemoryZeroFill);
+  if (!parts) return kResultOutOfMemory;
   parts[0] = CalculationEditPart{object, *definition, *code, parents, category};
   ResultCode result = kResultSuccess;
   for (std::uint32_t i = 1; i < count && result == kResultSuccess; ++i) {
-    auto* derivative = static_cast<ObjectRecord*>(PointerListAt(derivatives, i - 1));
+    auto* derivative = static_cast<ObjectRecord*>(PointerListAt(derivatives.get(), i - 1));
     auto* source = static_cast<ObjectRecord*>(PointerListAt(derivative->parents, 0));
     CalculationEditPart& part = parts[i];
     part.object = derivative;
     part.category = kCategoryApproximateDerivative;
-    PointerList tokenParents = 0;
-    result = CalculationToInfixTokens(&part.definition, &tokenParents, source, false, nullptr);
+    // Freed on every path, the one that stops at a failed conversion among them.
+    OwnedPointerList tokenParents;
+    result = CalculationToInfixTokens(&part.definition, tokenParents.slot(), source, false, nullptr);
     if (result != kResultSuccess) break;
     if (source == object) part.definition.form = definition->form;
-    if (CompileExpression(&part.definition, tokenParents, source, &part.code, &part.parents, nullptr) != kCompileSuccess) {
+    if (CompileExpression(&part.definition, tokenParents.get(), source, &part.code, &part.parents, nullptr) !=
+        kCompileSuccess) {
       result = kResultOutOfMemory;
     }
-    PointerListFree(&tokenParents);
   }
-  if (result == kResultSuccess) result = ApplyCalculationEdits(parts, count);
+  if (result == kResultSuccess) result = ApplyCalculationEdits(parts.get(), count);
   if (result != kResultSuccess) {
     // The first part still belongs to the caller.
     parts[0] = CalculationEditPart{};
-    FreeEditParts(parts, count);
+    FreeEditParts(parts.get(), count);
   } else {
     *definition = ExpressionDefinition{};
     *code = CompiledExpression{};
   }
-  FreeCoreMemory(parts);
-  if (result == kResultSuccess && PointerListLength(derivatives) > 0) {
-    (void)DifferentiateFunctionList(&derivatives, true);  // failures leave approximate derivatives and were shown
+  parts.reset();
+  if (result == kResultSuccess && PointerListLength(derivatives.get()) > 0) {
+    (void)DifferentiateFunctionList(derivatives.slot(), true);  // failures leave approximate derivatives and were shown
   }
-  PointerListFree(&derivatives);
   return result;
 }
 

@@ -65,7 +65,7 @@ ResultCode DeleteAction(std::uint32_t) {
     (void)EditorDeleteSelection(FrontSketch->editor);
     return kResultSuccess;
   }
-  EndModesExcept(kModeMotionRunning | kModeMotionPaused | kModeTextEditing);
+  EndModesExcept(kModesKeptByMenus);
   return DeleteSelection();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
@@ -129,24 +130,10 @@ bool CrossingExists(ObjectRecord* first, ObjectRecord* second, int choice) {
 
 }  // namespace
 
-ObjectRecord** SelectionOldestFirst(std::uint32_t* count) {
-  std::uint32_t n = 0;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) ++n;
-  auto** objects = AllocCoreRecords<ObjectRecord*>(n + 1, 0);
-  if (objects == nullptr) return nullptr;
-  std::uint32_t at = n;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
-    objects[--at] = object;
-  }
-  *count = n;
-  return objects;
-}
-
 ResultCode SegmentsCommand(std::uint32_t construction) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  std::uint32_t count = 0;
-  ObjectRecord** points = SelectionOldestFirst(&count);
-  if (points == nullptr) return kResultOutOfMemory;
+  const std::vector<ObjectRecord*> points = SelectionOldestFirst(CurrentSketch);
+  const auto count = static_cast<std::uint32_t>(points.size());
   ResultCode result = kResultSuccess;
   if (count >= 2) {
     const std::int32_t made = count == 2 ? 1 : static_cast<std::int32_t>(count);
@@ -161,7 +148,6 @@ ResultCode SegmentsCommand(std::uint32_t construction) {
       FreeCoreMemory(items);
     }
   }
-  FreeCoreMemory(points);
   return result;
 }
 
@@ -191,9 +177,8 @@ ResultCode IntersectionCommand(std::uint32_t) {
 
 ResultCode PointsOnObjectsCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  std::uint32_t count = 0;
-  ObjectRecord** paths = SelectionOldestFirst(&count);
-  if (paths == nullptr) return kResultOutOfMemory;
+  const std::vector<ObjectRecord*> paths = SelectionOldestFirst(CurrentSketch);
+  const auto count = static_cast<std::uint32_t>(paths.size());
   auto* items = AllocCoreRecords<PlannedObject>(count + 1, kMemoryZeroFill);
   ResultCode result = kResultOutOfMemory;
   if (items != nullptr) {
@@ -206,20 +191,15 @@ ResultCode PointsOnObjectsCommand(std::uint32_t) {
     result = BuildPlan(items, n);
     FreeCoreMemory(items);
   }
-  FreeCoreMemory(paths);
   return result;
 }
 
 ResultCode EquationCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  std::uint32_t count = 0;
-  ObjectRecord** objects = SelectionOldestFirst(&count);
-  if (objects == nullptr) return kResultOutOfMemory;
+  const std::vector<ObjectRecord*> objects = SelectionOldestFirst(CurrentSketch);
+  const auto count = static_cast<std::uint32_t>(objects.size());
   ObjectRecord* system = count != 0 ? FindOrBuildSketchSystem() : nullptr;
-  if (system == nullptr) {
-    FreeCoreMemory(objects);
-    return count != 0 ? kResultOutOfMemory : kResultSuccess;
-  }
+  if (system == nullptr) return count != 0 ? kResultOutOfMemory : kResultSuccess;
   auto* items = AllocCoreRecords<PlannedObject>(count + 1, kMemoryZeroFill);
   ResultCode result = kResultOutOfMemory;
   if (items != nullptr) {
@@ -231,7 +211,6 @@ ResultCode EquationCommand(std::uint32_t) {
     result = BuildPlan(items, static_cast<std::int32_t>(count));
     FreeCoreMemory(items);
   }
-  FreeCoreMemory(objects);
   return result;
 }
 
@@ -281,13 +260,9 @@ ResultCode ReflectSelection() {
     if (sketch == FrontSketch) MarkCommandGroupDirty(kGroupUndo);
     return result;
   };
-  std::uint32_t count = 0;
-  ObjectRecord** objects = SelectionOldestFirst(&count);
-  if (objects == nullptr) return takeBackShown(kResultOutOfMemory);
-  if (count == 1 && objects[0] == mirror) {
-    FreeCoreMemory(objects);
-    return takeBackShown(kMessageMirrorOnly);
-  }
+  const std::vector<ObjectRecord*> objects = SelectionOldestFirst(sketch);
+  const auto count = static_cast<std::uint32_t>(objects.size());
+  if (count == 1 && objects[0] == mirror) return takeBackShown(kMessageMirrorOnly);
   auto* items = AllocCoreRecords<PlannedObject>(count + 1, kMemoryZeroFill);
   ResultCode result = kResultOutOfMemory;
   if (items != nullptr) {
@@ -298,6 +273,5 @@ ResultCode ReflectSelection() {
     result = BuildPlan(items, n);
     FreeCoreMemory(items);
   }
-  FreeCoreMemory(objects);
   return takeBackShown(result);
 }

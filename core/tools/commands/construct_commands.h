@@ -25,5 +25,3 @@ ResultCode MarkCommand(std::uint32_t role);
 ResultCode ReflectSelection();
 inline constexpr int kMessageNoMirror = 105;
 inline constexpr int kMessageMirrorOnly = 121;
-// The selection, oldest first, in a new core array with a spare slot; null without memory.
-ObjectRecord** SelectionOldestFirst(std::uint32_t* count);

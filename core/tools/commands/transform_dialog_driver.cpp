@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
@@ -174,7 +175,7 @@ ObjectRecord* OnlySelectedObject() {
 
 struct BatchContext {
   const TransformRequest* request;
-  ObjectRecord** objects;
+  ObjectRecord* const* objects;  // the selection, oldest first
   PreviewItem* record;  // the preview's list, or null
 };
 
@@ -461,21 +462,16 @@ bool BuildTransformRequest(const TransformDialogSettings* settings, TransformReq
 
 ObjectRecord* ConstructTransformImages(const TransformRequest* request) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return nullptr;
-  std::uint32_t count = 0;
-  ObjectRecord** objects = SelectionOldestFirst(&count);
-  if (objects == nullptr) return nullptr;
-  BatchContext context{request, objects, nullptr};
+  const std::vector<ObjectRecord*> objects = SelectionOldestFirst(CurrentSketch);
+  const auto count = static_cast<std::uint32_t>(objects.size());
+  BatchContext context{request, objects.data(), nullptr};
   if (request->preview) {
     context.record = AllocCoreRecords<PreviewItem>(count, kMemoryZeroFill);
-    if (context.record == nullptr) {
-      FreeCoreMemory(objects);
-      return nullptr;
-    }
+    if (context.record == nullptr) return nullptr;
   }
   ObjectRecord* last = ConstructObjectBatch(!request->preview, false, static_cast<std::int32_t>(count), MakeImage,
                                             UndoBatchItem, &context,
                                             request->preview ? kBatchNoUndoStep : kBatchNameFromSelection);
-  FreeCoreMemory(objects);
   if (request->preview) {
     if (last != nullptr) {
       Preview.items = context.record;

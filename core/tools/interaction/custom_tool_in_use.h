@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/foundation/result_code.h"
+#include "core/model/sketch/tool_engine_record.h"
 
 struct ObjectRecord;
 struct SketchRecord;
@@ -17,11 +18,6 @@ struct SketchRecord;
 // Slot flags: an existing object was matched, and it was hidden and is shown while matched.
 inline constexpr std::uint16_t kSlotExisting = 1;
 inline constexpr std::uint16_t kSlotShownAgain = 2;
-
-struct ToolSlot {
-  ObjectRecord* object;
-  std::uint16_t flags;
-};
 
 // Starts the tool: maps what the sketch supplies for its assumed givens and builds what they
 // complete. 100 when memory is low, 9 when the tool sketch is damaged, or the first step's error.

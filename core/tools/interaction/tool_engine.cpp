@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <vector>
 
+#include "core/foundation/assertion.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
@@ -72,61 +74,72 @@ static_assert(std::size(kPathConstructions) == kToolMatchRound + 1);
 constexpr std::int32_t kMaximumPathPoints = 2;
 constexpr std::int16_t kForgottenClick = -32768;
 
-// Why the latest Build answered no object.
-ResultCode LastCreationResult = kResultSuccess;
-CORE_STATE(LastCreationResult);
-
 using Slot = ToolSlot;
 
 // With Snap Points on, the mouse goes to a grid point this close on both axes.
 constexpr std::int32_t kGridSnapReach = 14;
 
-struct ToolEngineState {
-  bool inUse;
-  SketchRecord* sketch;     // where the tool is used
-  const BuiltInTool* tool;  // null for a custom tool
-  std::int32_t givenCalls;
-  std::int32_t category;           // the current given's
-  std::int32_t pathConstruction;   // of a path given
-  bool firstGiven;                 // the current given is the first one clicked
-  std::int32_t phase;
-  std::int32_t remaining;  // points of the path still to place
-  std::int32_t target;
-  ObjectRecord* targetObject;
-  ObjectRecord* targetPath2;
-  std::int32_t crossingConstruction;
-  RealPoint targetPosition;
-  ObjectRecord* hover;
-  Slot given;
-  std::vector<Slot> placed;  // the points of path givens
-  std::int32_t placedCount;
-  std::int32_t pathStart;    // the current path's first point among them
-  ObjectRecord* highlighted[2];  // the targets drawn highlighted
-  ShortPoint lastClick;
-  ShortPoint anchor;
-  bool firstClick;
-  bool allowConstraint;
-  bool deleting;  // the engine itself is deleting an object
-};
-ToolEngineState Tool{};
-CORE_STATE(Tool);
+// The sketch where a tool was used last, whose record holds what the engine keeps of the tool
+// while it is in use there; null until a tool is used and once that sketch is freed. One tool is
+// used at a time, as one mouse drives it. The sketch stays named after its tool ended, so that a
+// call still running when a tool ended under it writes to that sketch's emptied record.
+SketchRecord* ToolSketch = nullptr;
+CORE_STATE(ToolSketch);
+
+ToolEngineRecord& Engine() {
+  FIGURETTE_ASSERT(ToolSketch != nullptr);
+  return ToolSketch->toolEngine;
+}
+
+bool InUse() { return ToolSketch != nullptr && ToolSketch->toolEngine.inUse; }
+
+// Frees the record's placed points and empties it.
+void ClearEngineRecord(ToolEngineRecord* record) {
+  FreeCoreMemory(record->placed);
+  *record = ToolEngineRecord{};
+}
+
+// The tool is now used in the sketch, from an empty record; a record left in another sketch goes.
+void BeginEngineRecord(SketchRecord* sketch) {
+  if (ToolSketch != nullptr) ClearEngineRecord(&ToolSketch->toolEngine);
+  ToolSketch = sketch;
+  ClearEngineRecord(&sketch->toolEngine);
+  sketch->toolEngine.inUse = true;
+}
+
+std::span<Slot> PlacedSlots() {
+  ToolEngineRecord& tool = Engine();
+  return {tool.placed, static_cast<std::size_t>(tool.placedCount)};
+}
+
+// Room for one more placed point; false without memory.
+bool ReservePlacedSlot() {
+  ToolEngineRecord& tool = Engine();
+  if (tool.placedCount < tool.placedCapacity) return true;
+  const std::int32_t capacity = tool.placedCapacity < 4 ? 4 : 2 * tool.placedCapacity;
+  if (!GrowCoreRecords(&tool.placed, static_cast<std::size_t>(capacity))) return false;
+  tool.placedCapacity = capacity;
+  return true;
+}
 
 void DeleteToolObject(ObjectRecord* object) {
   if (object == nullptr) return;
-  Tool.deleting = true;
+  Engine().deleting = true;
   if (IsSelected(object)) DeselectObject(object);
   InvalidateObject(object);
   DeleteSketchObject(object, IsInSketch(object), true);
-  Tool.deleting = false;
+  Engine().deleting = false;
 }
 
-bool CustomTool() { return Tool.tool == nullptr; }
+bool CustomTool() { return Engine().builtInToolId == 0; }
+
+const BuiltInTool& BuiltIn() { return kBuiltInTools[Engine().builtInToolId - kToolPoint]; }
 
 ObjectRecord* Build(std::int32_t construction, std::initializer_list<ObjectRecord*> parents, std::uint32_t dataWords,
                     CreationStatus* status) {
   const CreatedObject created = ConstructFromParents(construction, nullptr, parents, dataWords);
   *status = created.status;
-  LastCreationResult = created.result;
+  Engine().lastCreationResult = created.result;
   return created.object;
 }
 
@@ -143,8 +156,8 @@ ObjectRecord* NewHoverPoint(RealPoint at, bool defined) {
 RealPoint RealOf(ShortPoint point) { return RealPoint{static_cast<double>(point.h), static_cast<double>(point.v)}; }
 
 void RecomputePreview() {
-  if (Tool.given.object == nullptr || Tool.given.object->toolPreview == 0) return;
-  UpdateObjectAndRedraw(Tool.given.object);
+  if (Engine().given.object == nullptr || Engine().given.object->toolPreview == 0) return;
+  UpdateObjectAndRedraw(Engine().given.object);
   RecomputeCustomSteps();
 }
 
@@ -158,10 +171,10 @@ void SetHighlight(ObjectRecord* object, bool on) {
 
 // The objects under the mouse that a click would use are drawn highlighted.
 void SetToolTarget(ObjectRecord* object, ObjectRecord* second) {
-  if (Tool.highlighted[0] != object && Tool.highlighted[0] != second) SetHighlight(Tool.highlighted[0], false);
-  if (Tool.highlighted[1] != object && Tool.highlighted[1] != second) SetHighlight(Tool.highlighted[1], false);
-  Tool.highlighted[0] = object;
-  Tool.highlighted[1] = second;
+  if (Engine().highlighted[0] != object && Engine().highlighted[0] != second) SetHighlight(Engine().highlighted[0], false);
+  if (Engine().highlighted[1] != object && Engine().highlighted[1] != second) SetHighlight(Engine().highlighted[1], false);
+  Engine().highlighted[0] = object;
+  Engine().highlighted[1] = second;
   SetHighlight(object, true);
   SetHighlight(second, true);
 }
@@ -173,14 +186,14 @@ void ShowPrompt(std::int32_t code) {
     SetCustomToolPrompt(code);
     return;
   }
-  const std::int32_t category = Tool.targetObject != nullptr ? Tool.targetObject->category : Tool.category;
+  const std::int32_t category = Engine().targetObject != nullptr ? Engine().targetObject->category : Engine().category;
   const ToolPrompt prompt{code, category, nullptr, nullptr, 1};
   SetToolPrompt(&prompt);
 }
 
 // Matches the current given to the object; a custom tool builds the steps that follow from it.
 [[nodiscard]] ResultCode MatchGiven(Slot slot, bool preview) {
-  Tool.given = slot;
+  Engine().given = slot;
   if (!CustomTool()) return kResultSuccess;
   if ((slot.flags & kSlotExisting) == 0) LabelLikeCurrentGiven(slot.object);
   return MatchCustomGiven(slot.object, slot.flags, preview);
@@ -188,23 +201,23 @@ void ShowPrompt(std::int32_t code) {
 
 void DiscardToolPreview() {
   DiscardCustomSteps(DeleteToolObject);
-  ObjectRecord* object = Tool.given.object;
+  ObjectRecord* object = Engine().given.object;
   if (object != nullptr) {
-    if ((Tool.given.flags & kSlotExisting) == 0) {
+    if ((Engine().given.flags & kSlotExisting) == 0) {
       // A point given is previewed by the hover point itself.
-      if (object == Tool.hover) Tool.hover = nullptr;
+      if (object == Engine().hover) Engine().hover = nullptr;
       DeleteToolObject(object);
-    } else if ((Tool.given.flags & kSlotShownAgain) != 0) {
+    } else if ((Engine().given.flags & kSlotShownAgain) != 0) {
       SetObjectHidden(object, kHiddenByUser);
     }
   }
-  Tool.given = Slot{nullptr, 0};
+  Engine().given = Slot{nullptr, 0};
 }
 
 void DeleteHover() {
-  ObjectRecord* hover = Tool.hover;
-  Tool.hover = nullptr;
-  if (Tool.given.object == hover) Tool.given = Slot{nullptr, 0};
+  ObjectRecord* hover = Engine().hover;
+  Engine().hover = nullptr;
+  if (Engine().given.object == hover) Engine().given = Slot{nullptr, 0};
   DeleteToolObject(hover);
 }
 
@@ -216,7 +229,7 @@ void Confirm(ObjectRecord* object) {
 
 // The given and what was built from it stay.
 void ConfirmGiven() {
-  Confirm(Tool.given.object);
+  Confirm(Engine().given.object);
   ConfirmCustomSteps();
 }
 
@@ -230,51 +243,51 @@ Slot SlotFor(ObjectRecord* object, CreationStatus status) {
 // A new point for the current target: on its path, or at its crossing; null when it cannot be made.
 ObjectRecord* CreateToolPoint(CreationStatus* status) {
   ObjectRecord* point = nullptr;
-  if (Tool.target == kTargetPointOnPath) {
-    const PathInterfaceRow* row = PathRowOfObject(Tool.targetObject);
+  if (Engine().target == kTargetPointOnPath) {
+    const PathInterfaceRow* row = PathRowOfObject(Engine().targetObject);
     if (row == nullptr) return nullptr;
-    point = Build(PointOnObjectConstruction, {Tool.targetObject}, row->parameterWords, status);
-    if (point != nullptr && *status == kCreatedNew) SetPointPosition(point, Tool.targetPosition, 1, nullptr);
+    point = Build(PointOnObjectConstruction, {Engine().targetObject}, row->parameterWords, status);
+    if (point != nullptr && *status == kCreatedNew) SetPointPosition(point, Engine().targetPosition, 1, nullptr);
   } else {
-    point = Build(Tool.crossingConstruction, {Tool.targetObject, Tool.targetPath2}, 0, status);
+    point = Build(Engine().crossingConstruction, {Engine().targetObject, Engine().targetPath2}, 0, status);
   }
   if (point != nullptr && *status == kCreatedNew) UpdateObjectAndRedraw(point);
   return point;
 }
 
-bool PointGiven() { return CategoryIsA(Tool.category, kPointCategory); }
+bool PointGiven() { return CategoryIsA(Engine().category, kPointCategory); }
 
 [[nodiscard]] ResultCode NextToolGiven() {
   SetToolPrompt(nullptr);
   if (!CustomTool()) {
-    if (Tool.givenCalls++ != 0) return kResultToolComplete;
-    Tool.category = Tool.tool->category;
-    Tool.pathConstruction = Tool.tool->pathConstruction;
-    Tool.firstGiven = true;
+    if (Engine().givenCalls++ != 0) return kResultToolComplete;
+    Engine().category = BuiltIn().category;
+    Engine().pathConstruction = BuiltIn().pathConstruction;
+    Engine().firstGiven = true;
   } else {
-    const ResultCode next = NextCustomGiven(&Tool.category);
+    const ResultCode next = NextCustomGiven(&Engine().category);
     if (next != kResultSuccess) return next;
-    const std::int32_t kind = IsCategory(Tool.category) ? ObjectCategoryTable[Tool.category].toolMatchKind : kToolMatchOther;
-    Tool.pathConstruction = kind >= 0 && kind <= kToolMatchRound ? kPathConstructions[kind] : -1;
-    Tool.firstGiven = Tool.givenCalls++ == 0;
+    const std::int32_t kind = IsCategory(Engine().category) ? ObjectCategoryTable[Engine().category].toolMatchKind : kToolMatchOther;
+    Engine().pathConstruction = kind >= 0 && kind <= kToolMatchRound ? kPathConstructions[kind] : -1;
+    Engine().firstGiven = Engine().givenCalls++ == 0;
   }
-  const std::int32_t previousPhase = Tool.phase;
-  Tool.allowConstraint = false;
-  Tool.given = Slot{nullptr, 0};
+  const std::int32_t previousPhase = Engine().phase;
+  Engine().allowConstraint = false;
+  Engine().given = Slot{nullptr, 0};
   if (PointGiven()) {
-    Tool.phase = kPhasePoint;
-    Tool.allowConstraint = !Tool.firstGiven && previousPhase != kPhasePoint;
-    Tool.hover = NewHoverPoint(RealPoint{0, 0}, false);
-    if (Tool.hover == nullptr) return kResultOutOfMemory;
-    return MatchGiven(Slot{Tool.hover, 0}, true);
+    Engine().phase = kPhasePoint;
+    Engine().allowConstraint = !Engine().firstGiven && previousPhase != kPhasePoint;
+    Engine().hover = NewHoverPoint(RealPoint{0, 0}, false);
+    if (Engine().hover == nullptr) return kResultOutOfMemory;
+    return MatchGiven(Slot{Engine().hover, 0}, true);
   }
-  if (Tool.pathConstruction < 0) {
-    Tool.phase = kPhaseWholeObject;
+  if (Engine().pathConstruction < 0) {
+    Engine().phase = kPhaseWholeObject;
     return kResultSuccess;
   }
-  Tool.phase = kPhaseFirstPathPoint;
-  Tool.hover = NewHoverPoint(RealPoint{0, 0}, false);
-  return Tool.hover != nullptr ? kResultSuccess : kResultOutOfMemory;
+  Engine().phase = kPhaseFirstPathPoint;
+  Engine().hover = NewHoverPoint(RealPoint{0, 0}, false);
+  return Engine().hover != nullptr ? kResultSuccess : kResultOutOfMemory;
 }
 
 void SelectToolResults() {
@@ -282,7 +295,7 @@ void SelectToolResults() {
     SelectCustomToolResults();
     return;
   }
-  ObjectRecord* result = Tool.given.object;
+  ObjectRecord* result = Engine().given.object;
   if (result != nullptr && result->defined != 0 && result->hidden == kShown) SelectObject(result);
 }
 
@@ -291,7 +304,7 @@ void SelectToolResults() {
   if (result == kResultToolComplete) {
     SelectToolResults();
   } else if (result == kResultSuccess) {
-    Tool.target = kTargetAfterClick;
+    Engine().target = kTargetAfterClick;
     CursorKind = kCursorToolTarget;
   }
   return result;
@@ -300,8 +313,9 @@ void SelectToolResults() {
 // What the tool keeps, in order: a custom tool's givens and steps, the points placed for paths.
 std::vector<Slot> KeptSlots() {
   std::vector<Slot> slots = CustomTool() ? CustomToolSlots() : std::vector<Slot>{};
-  slots.insert(slots.end(), Tool.placed.begin(), Tool.placed.end());
-  if (!CustomTool()) slots.push_back(Tool.given);
+  const std::span<Slot> placed = PlacedSlots();
+  slots.insert(slots.end(), placed.begin(), placed.end());
+  if (!CustomTool()) slots.push_back(Engine().given);
   return slots;
 }
 
@@ -310,8 +324,8 @@ void CommitToolResults(bool discard) {
   if (discard) {
     SetToolTarget(nullptr, nullptr);
     DiscardToolPreview();
-    if (Tool.phase != kPhaseWholeObject) DeleteHover();
-    for (Slot& slot : Tool.placed) {
+    if (Engine().phase != kPhaseWholeObject) DeleteHover();
+    for (Slot& slot : PlacedSlots()) {
       if (slot.object != nullptr && (slot.flags & kSlotExisting) == 0 &&
           PointerListLength(slot.object->children) == 0) {
         DeleteToolObject(slot.object);
@@ -338,7 +352,7 @@ void CommitToolResults(bool discard) {
   };
   const UndoNameSpec name = CustomTool() ? UndoNameSpec{kUndoNameConstruct, kUndoVariantNone, false, CustomToolUndoName()}
                                          : UndoNameSpec{created.empty() ? kUndoNameShow : kUndoNameConstruct,
-                                                        static_cast<std::int16_t>(2 * (Tool.tool->category - 1)), false,
+                                                        static_cast<std::int16_t>(2 * (BuiltIn().category - 1)), false,
                                                         nullptr};
   const int chunks = (created.empty() ? 0 : 1) + (shown.empty() ? 0 : 1);
   const std::size_t payload = UndoObjectListSize(kUndoCreated, static_cast<std::uint32_t>(created.size())) +
@@ -361,11 +375,10 @@ void CommitToolResults(bool discard) {
 }
 
 [[nodiscard]] ResultCode StartToolMatching() {
-  Tool.target = kTargetNothing;
-  Tool.lastClick = ShortPoint{kForgottenClick, 0};
-  Tool.firstClick = true;
-  Tool.placed.clear();
-  Tool.placedCount = 0;
+  Engine().target = kTargetNothing;
+  Engine().lastClick = ShortPoint{kForgottenClick, 0};
+  Engine().firstClick = true;
+  Engine().placedCount = 0;
   SetDragState(kDragStateToolInUse);
   const ResultCode result = NextToolGiven();
   // A custom tool whose givens were all found in the sketch is done without a click.
@@ -377,35 +390,35 @@ void CommitToolResults(bool discard) {
 // What lies under the mouse for a point: an existing point of the category, a crossing, a path
 // or nothing.
 void FindPointTarget(ShortPoint point, ObjectRecord* hit, std::uint8_t part, std::int32_t category) {
-  Tool.targetObject = nullptr;
-  Tool.targetPath2 = nullptr;
-  Tool.targetPosition = RealOf(point);
+  Engine().targetObject = nullptr;
+  Engine().targetPath2 = nullptr;
+  Engine().targetPosition = RealOf(point);
   if (hit != nullptr && hit->objectClass == kPointClass && CategoryIsA(hit->category, category)) {
-    Tool.target = kTargetExisting;
-    Tool.targetObject = hit;
-    Tool.targetPosition = PointPosition(hit);
+    Engine().target = kTargetExisting;
+    Engine().targetObject = hit;
+    Engine().targetPosition = PointPosition(hit);
     return;
   }
   IntersectionHit crossing{};
   if (hit != nullptr && (part & kHitCrossing) != 0 && GetLastIntersectionHit(&crossing)) {
-    Tool.target = kTargetIntersection;
-    Tool.targetObject = crossing.path1;
-    Tool.targetPath2 = crossing.path2;
-    Tool.crossingConstruction = crossing.construction;
-    Tool.targetPosition = crossing.point;
+    Engine().target = kTargetIntersection;
+    Engine().targetObject = crossing.path1;
+    Engine().targetPath2 = crossing.path2;
+    Engine().crossingConstruction = crossing.construction;
+    Engine().targetPosition = crossing.point;
     return;
   }
   const PathInterfaceRow* row = hit != nullptr && (part & kHitOutline) != 0 ? PathRowOfObject(hit) : nullptr;
   if (row != nullptr && row->slots.nearestParameter != nullptr) {
-    Tool.target = kTargetPointOnPath;
-    Tool.targetObject = hit;
+    Engine().target = kTargetPointOnPath;
+    Engine().targetObject = hit;
     RealPoint foot{};
     double parameter = 0;
     row->slots.nearestParameter(hit, RealOf(point), &foot, &parameter, nullptr);
-    Tool.targetPosition = foot;
+    Engine().targetPosition = foot;
     return;
   }
-  Tool.target = kTargetFreePoint;
+  Engine().target = kTargetFreePoint;
   // Something was hit but cannot be used: the next hit test looks past it.
   if (hit != nullptr) MoveHitCursorTo(hit);
 }
@@ -413,9 +426,9 @@ void FindPointTarget(ShortPoint point, ObjectRecord* hit, std::uint8_t part, std
 // The prompt of a point target: the first point of a path, a later one, or a point given; the
 // point tool's own words for the point it makes.
 std::int32_t PointTargetPrompt() {
-  const bool first = Tool.phase == kPhaseFirstPathPoint;
-  const bool pointTool = Tool.phase == kPhasePoint && !CustomTool();
-  switch (Tool.target) {
+  const bool first = Engine().phase == kPhaseFirstPathPoint;
+  const bool pointTool = Engine().phase == kPhasePoint && !CustomTool();
+  switch (Engine().target) {
     case kTargetExisting:
       return first ? kToolPromptFromPoint : pointTool ? kToolPromptAtPoint : kToolPromptToObject;
     case kTargetIntersection:
@@ -423,7 +436,7 @@ std::int32_t PointTargetPrompt() {
     case kTargetPointOnPath:
       return first ? kToolPromptFromPointOn : pointTool ? kToolPromptOn : kToolPromptToPointOn;
     default:
-      return Tool.phase == kPhaseNextPathPoint ? kToolPromptNone : kToolPromptMatch;
+      return Engine().phase == kPhaseNextPathPoint ? kToolPromptNone : kToolPromptMatch;
   }
 }
 
@@ -444,18 +457,18 @@ ShortPoint SnappedToGrid(ShortPoint point) {
 // A custom tool's given matched whole: an object of its category under the mouse is matched as a
 // preview, which goes again when the mouse leaves it. False when nothing usable is there.
 bool HoverWholeGiven(ObjectRecord* hit) {
-  const bool usable = hit != nullptr && hit->objectClass != kPointClass && CategoryIsA(hit->category, Tool.category);
-  if (usable && Tool.target == kTargetExisting && Tool.targetObject == hit) return true;
-  if (Tool.target == kTargetExisting && Tool.targetObject != nullptr) DiscardToolPreview();
-  Tool.targetObject = nullptr;
-  Tool.targetPath2 = nullptr;
+  const bool usable = hit != nullptr && hit->objectClass != kPointClass && CategoryIsA(hit->category, Engine().category);
+  if (usable && Engine().target == kTargetExisting && Engine().targetObject == hit) return true;
+  if (Engine().target == kTargetExisting && Engine().targetObject != nullptr) DiscardToolPreview();
+  Engine().targetObject = nullptr;
+  Engine().targetPath2 = nullptr;
   if (!usable) return false;
-  Tool.target = kTargetExisting;
-  Tool.targetObject = hit;
+  Engine().target = kTargetExisting;
+  Engine().targetObject = hit;
   if (MatchGiven(Slot{hit, kSlotExisting}, true) != kResultSuccess) {
     DiscardToolPreview();
-    Tool.target = kTargetNothing;
-    Tool.targetObject = nullptr;
+    Engine().target = kTargetNothing;
+    Engine().targetObject = nullptr;
   }
   return true;
 }
@@ -463,15 +476,18 @@ bool HoverWholeGiven(ObjectRecord* hit) {
 // The path's points so far and, while one remains, the hover point: the preview path.
 [[nodiscard]] ResultCode BuildPathGiven(bool last) {
   std::vector<ObjectRecord*> points;
-  for (std::int32_t i = Tool.pathStart; i < Tool.placedCount; ++i) points.push_back(Tool.placed[i].object);
-  if (!last) points.push_back(Tool.hover);
-  if (!CheckDistinctParents(Tool.pathConstruction, points.data(), static_cast<std::int32_t>(points.size()))) {
+  for (std::int32_t i = Engine().pathStart; i < Engine().placedCount; ++i) points.push_back(Engine().placed[i].object);
+  if (!last) points.push_back(Engine().hover);
+  if (!CheckDistinctParents(Engine().pathConstruction, points.data(), static_cast<std::int32_t>(points.size()))) {
     return kResultCoincidentPoints;
   }
   CreationStatus status = kCreatedNew;
-  ObjectRecord* path = points.size() == 2 ? Build(Tool.pathConstruction, {points[0], points[1]}, 0, &status)
+  ObjectRecord* path = points.size() == 2 ? Build(Engine().pathConstruction, {points[0], points[1]}, 0, &status)
                                           : nullptr;
-  if (path == nullptr) return LastCreationResult != kResultSuccess ? LastCreationResult : kResultOutOfMemory;
+  if (path == nullptr) {
+    const ResultCode why = Engine().lastCreationResult;
+    return why != kResultSuccess ? why : kResultOutOfMemory;
+  }
   if (status == kCreatedNew) {
     path->toolPreview = last ? 0 : 1;
     UpdateObjectAndRedraw(path);
@@ -480,19 +496,20 @@ bool HoverWholeGiven(ObjectRecord* hit) {
 }
 
 [[nodiscard]] ResultCode PlacePathPoint() {
-  --Tool.remaining;
-  const bool last = Tool.remaining == 0;
+  if (!ReservePlacedSlot()) return kResultOutOfMemory;
+  --Engine().remaining;
+  const bool last = Engine().remaining == 0;
   if (last) DiscardToolPreview();
   Slot point{nullptr, 0};
-  if (Tool.target == kTargetFreePoint) {
-    point = Slot{Tool.hover, 0};
-    SetPointPosition(Tool.hover, Tool.targetPosition, 1, nullptr);
-    Confirm(Tool.hover);
-    Tool.hover = nullptr;
+  if (Engine().target == kTargetFreePoint) {
+    point = Slot{Engine().hover, 0};
+    SetPointPosition(Engine().hover, Engine().targetPosition, 1, nullptr);
+    Confirm(Engine().hover);
+    Engine().hover = nullptr;
   } else {
     DeleteHover();
-    if (Tool.target == kTargetExisting) {
-      point = Slot{Tool.targetObject, kSlotExisting};
+    if (Engine().target == kTargetExisting) {
+      point = Slot{Engine().targetObject, kSlotExisting};
     } else {
       CreationStatus status = kCreatedNew;
       ObjectRecord* created = CreateToolPoint(&status);
@@ -500,27 +517,53 @@ bool HoverWholeGiven(ObjectRecord* hit) {
       point = SlotFor(created, status);
     }
   }
-  Tool.placed.push_back(point);
-  ++Tool.placedCount;
-  Tool.anchor = ToShortPoint(PointPosition(point.object));
+  Engine().placed[Engine().placedCount++] = point;
+  Engine().anchor = ToShortPoint(PointPosition(point.object));
   if (!last) {
-    Tool.hover = NewHoverPoint(PointPosition(point.object), true);
-    if (Tool.hover == nullptr) return kResultOutOfMemory;
+    Engine().hover = NewHoverPoint(PointPosition(point.object), true);
+    if (Engine().hover == nullptr) return kResultOutOfMemory;
   }
-  if (last || Tool.remaining == 1) {
+  if (last || Engine().remaining == 1) {
     const ResultCode result = BuildPathGiven(last);
     if (result != kResultSuccess) return result;
   }
-  Tool.target = kTargetAfterClick;
+  Engine().target = kTargetAfterClick;
   if (last) return AdvanceToolGiven();
   return kResultSuccess;
 }
 
+// A click on a point given: the free hover point stays where it is, or the given takes the
+// existing point under the mouse, or one made on the path or at the crossing there.
+[[nodiscard]] ResultCode ClickPointGiven() {
+  ToolEngineRecord& tool = Engine();
+  if (tool.target == kTargetFreePoint) {
+    ConfirmGiven();
+    tool.anchor = ToShortPoint(PointPosition(tool.hover));
+    tool.hover = nullptr;
+    return AdvanceToolGiven();
+  }
+  DiscardToolPreview();
+  DeleteHover();
+  Slot slot{tool.targetObject, kSlotExisting};
+  if (tool.target != kTargetExisting) {
+    CreationStatus status = kCreatedNew;
+    ObjectRecord* created = CreateToolPoint(&status);
+    if (created == nullptr) return kResultOutOfMemory;
+    slot = SlotFor(created, status);
+  }
+  const ResultCode matched = MatchGiven(slot, false);
+  if (matched != kResultSuccess) {
+    // A point made for a match that failed goes again.
+    DiscardToolPreview();
+    return matched;
+  }
+  tool.anchor = ToShortPoint(PointPosition(slot.object));
+  return AdvanceToolGiven();
+}
+
 [[nodiscard]] ResultCode StartTool(const BuiltInTool* tool) {
-  Tool = ToolEngineState{};
-  Tool.tool = tool;
-  Tool.sketch = CurrentSketch;
-  Tool.inUse = true;
+  BeginEngineRecord(CurrentSketch);
+  Engine().builtInToolId = tool != nullptr ? tool->toolId : 0;
   ActiveModes |= kModeToolInUse;
   return StartToolMatching();
 }
@@ -538,19 +581,18 @@ bool HoverWholeGiven(ObjectRecord* hit) {
   const ResultCode assumed = BeginCustomToolUse(tool);
   if (assumed != kResultSuccess) {
     // What the assumed givens built before the failure stays, as one step.
-    Tool = ToolEngineState{};
-    Tool.sketch = CurrentSketch;
-    Tool.inUse = true;
+    BeginEngineRecord(CurrentSketch);
     EndToolUse(true, true, true);
     return assumed;
   }
   return StartTool(nullptr);
 }
 
-bool ToolEngineInUse() { return Tool.inUse; }
+bool ToolEngineInUse() { return InUse(); }
 
 ToolEngineView CurrentToolEngineView() {
-  return ToolEngineView{Tool.phase, Tool.target, Tool.hover, Tool.given.object, Tool.placedCount};
+  if (!InUse()) return ToolEngineView{};
+  return ToolEngineView{Engine().phase, Engine().target, Engine().hover, Engine().given.object, Engine().placedCount};
 }
 
 ShortPoint ConstrainDragTo15Degrees(ShortPoint point, ShortPoint anchor) {
@@ -579,91 +621,65 @@ ShortPoint ConstrainDragTo15Degrees(ShortPoint point, ShortPoint anchor) {
 }
 
 void ToolHover(ShortPoint point, bool shift) {
-  if (!Tool.inUse) return;
+  if (!InUse()) return;
   CursorKind = kCursorToolTarget;
-  if (Tool.target == kTargetAfterClick && std::abs(point.h - Tool.lastClick.h) < kToolMoveSlop &&
-      std::abs(point.v - Tool.lastClick.v) < kToolMoveSlop) {
+  if (Engine().target == kTargetAfterClick && std::abs(point.h - Engine().lastClick.h) < kToolMoveSlop &&
+      std::abs(point.v - Engine().lastClick.v) < kToolMoveSlop) {
     return;
   }
-  if (shift && Tool.allowConstraint) point = ConstrainDragTo15Degrees(point, Tool.anchor);
+  if (shift && Engine().allowConstraint) point = ConstrainDragTo15Degrees(point, Engine().anchor);
   if (point.h == kForgottenClick) {
-    if (Tool.hover != nullptr) Tool.hover->defined = 0;
+    if (Engine().hover != nullptr) Engine().hover->defined = 0;
     return;
   }
-  if (Tool.phase != kPhaseWholeObject) point = SnappedToGrid(point);
+  if (Engine().phase != kPhaseWholeObject) point = SnappedToGrid(point);
   std::uint8_t part = 0;
   ObjectRecord* hit = HitTestObjects(point, nullptr, true, &part);
   if (part == kHitLabel || part == kHitAxisLabels) hit = nullptr;
-  if (CustomTool() && (Tool.phase == kPhaseWholeObject || Tool.phase == kPhaseFirstPathPoint)) {
+  if (CustomTool() && (Engine().phase == kPhaseWholeObject || Engine().phase == kPhaseFirstPathPoint)) {
     const bool usable = HoverWholeGiven(hit);
-    if (usable || Tool.phase == kPhaseWholeObject) {
-      if (!usable) Tool.target = kTargetNothing;
-      SetToolTarget(Tool.targetObject, nullptr);
-      if (Tool.hover != nullptr && Tool.hover->defined != 0) {
-        InvalidateObject(Tool.hover);
-        Tool.hover->defined = 0;
+    if (usable || Engine().phase == kPhaseWholeObject) {
+      if (!usable) Engine().target = kTargetNothing;
+      SetToolTarget(Engine().targetObject, nullptr);
+      if (Engine().hover != nullptr && Engine().hover->defined != 0) {
+        InvalidateObject(Engine().hover);
+        Engine().hover->defined = 0;
       }
-      ShowPrompt(!usable ? kToolPromptMatch : Tool.target == kTargetExisting ? kToolPromptToObject : kToolPromptNone);
+      ShowPrompt(!usable ? kToolPromptMatch : Engine().target == kTargetExisting ? kToolPromptToObject : kToolPromptNone);
       return;
     }
   }
-  FindPointTarget(point, hit, part, Tool.phase == kPhasePoint ? Tool.category : kPointCategory);
-  SetToolTarget(Tool.targetObject, Tool.targetPath2);
+  FindPointTarget(point, hit, part, Engine().phase == kPhasePoint ? Engine().category : kPointCategory);
+  SetToolTarget(Engine().targetObject, Engine().targetPath2);
   ShowPrompt(PointTargetPrompt());
-  if (Tool.hover == nullptr) return;
-  InvalidateObject(Tool.hover);
+  if (Engine().hover == nullptr) return;
+  InvalidateObject(Engine().hover);
   // Before a path's first point, only a point that would be made on a path or a crossing shows.
-  const bool shown = Tool.phase != kPhaseFirstPathPoint || Tool.target == kTargetPointOnPath ||
-                     Tool.target == kTargetIntersection;
-  SetPointPosition(Tool.hover, Tool.targetPosition, shown ? 1 : 0, nullptr);
-  InvalidateObject(Tool.hover);
-  if (Tool.phase == kPhasePoint || Tool.remaining == 1) RecomputePreview();
+  const bool shown = Engine().phase != kPhaseFirstPathPoint || Engine().target == kTargetPointOnPath ||
+                     Engine().target == kTargetIntersection;
+  SetPointPosition(Engine().hover, Engine().targetPosition, shown ? 1 : 0, nullptr);
+  InvalidateObject(Engine().hover);
+  if (Engine().phase == kPhasePoint || Engine().remaining == 1) RecomputePreview();
 }
 
 bool ToolClick(ShortPoint point, bool shift, bool allowConstraint) {
-  if (!Tool.inUse) return false;
-  if (Tool.firstClick) {
+  if (!InUse()) return false;
+  if (Engine().firstClick) {
     if (!shift) DeselectAll();
-    Tool.firstClick = false;
+    Engine().firstClick = false;
   }
-  if (Tool.target == kTargetAfterClick || Tool.target == kTargetNothing) return true;
-  if (shift && allowConstraint && Tool.allowConstraint) point = ConstrainDragTo15Degrees(point, Tool.anchor);
-  Tool.lastClick = point;
-  Tool.anchor = point;
+  if (Engine().target == kTargetAfterClick || Engine().target == kTargetNothing) return true;
+  if (shift && allowConstraint && Engine().allowConstraint) point = ConstrainDragTo15Degrees(point, Engine().anchor);
+  Engine().lastClick = point;
+  Engine().anchor = point;
   ResultCode result = kResultSuccess;
-  const bool wholeMatched = Tool.target == kTargetExisting && Tool.given.object != nullptr &&
-                            Tool.given.object == Tool.targetObject && Tool.phase != kPhasePoint;
+  const bool wholeMatched = Engine().target == kTargetExisting && Engine().given.object != nullptr &&
+                            Engine().given.object == Engine().targetObject && Engine().phase != kPhasePoint;
   SetToolTarget(nullptr, nullptr);
-  switch (Tool.phase) {
-    case kPhasePoint: {
-      if (Tool.target == kTargetFreePoint) {
-        ConfirmGiven();
-        Tool.anchor = ToShortPoint(PointPosition(Tool.hover));
-        Tool.hover = nullptr;
-      } else {
-        DiscardToolPreview();
-        DeleteHover();
-        Slot slot{Tool.targetObject, kSlotExisting};
-        if (Tool.target != kTargetExisting) {
-          CreationStatus status = kCreatedNew;
-          ObjectRecord* created = CreateToolPoint(&status);
-          if (created == nullptr) {
-            result = kResultOutOfMemory;
-            break;
-          }
-          slot = SlotFor(created, status);
-        }
-        result = MatchGiven(slot, false);
-        if (result != kResultSuccess) {
-          // A point made for a match that failed goes again.
-          DiscardToolPreview();
-          break;
-        }
-        Tool.anchor = ToShortPoint(PointPosition(slot.object));
-      }
-      result = AdvanceToolGiven();
+  switch (Engine().phase) {
+    case kPhasePoint:
+      result = ClickPointGiven();
       break;
-    }
     case kPhaseFirstPathPoint:
       if (wholeMatched) {
         DeleteHover();
@@ -671,10 +687,10 @@ bool ToolClick(ShortPoint point, bool shift, bool allowConstraint) {
         result = AdvanceToolGiven();
         break;
       }
-      Tool.phase = kPhaseNextPathPoint;
-      Tool.allowConstraint = true;
-      Tool.remaining = kMaximumPathPoints;
-      Tool.pathStart = Tool.placedCount;
+      Engine().phase = kPhaseNextPathPoint;
+      Engine().allowConstraint = true;
+      Engine().remaining = kMaximumPathPoints;
+      Engine().pathStart = Engine().placedCount;
       result = PlacePathPoint();
       break;
     case kPhaseNextPathPoint:
@@ -694,41 +710,43 @@ bool ToolClick(ShortPoint point, bool shift, bool allowConstraint) {
   return true;
 }
 
-void RefreshToolHover() { ToolHover(Tool.lastClick, false); }
+void RefreshToolHover() {
+  if (InUse()) ToolHover(Engine().lastClick, false);
+}
 
 void EndToolUse(bool discard, bool resetState, bool selectDefault) {
-  if (!Tool.inUse) return;
+  if (!InUse()) return;
   {
     // The tool may end while another sketch has become current.
-    CurrentSketchScope scope(Tool.sketch);
+    CurrentSketchScope scope(ToolSketch);
     CommitToolResults(discard);
     SetToolTarget(nullptr, nullptr);
   }
   if (resetState) SetDragState(kDragStateNone);
   SetToolPrompt(nullptr);
   ActiveModes = static_cast<std::uint16_t>(ActiveModes & ~kModeToolInUse);
-  Tool = ToolEngineState{};
+  ClearEngineRecord(&ToolSketch->toolEngine);
   EndCustomToolUse();
   if (selectDefault) SelectDefaultTool();
 }
 
 void ToolObjectLeaving(ObjectRecord* object) {
-  if (!Tool.inUse || Tool.deleting) return;
-  if (Tool.highlighted[0] == object) Tool.highlighted[0] = nullptr;
-  if (Tool.highlighted[1] == object) Tool.highlighted[1] = nullptr;
-  if (Tool.targetObject == object || Tool.targetPath2 == object) {
-    Tool.target = kTargetNothing;
-    Tool.targetObject = nullptr;
-    Tool.targetPath2 = nullptr;
+  if (!InUse() || Engine().deleting) return;
+  if (Engine().highlighted[0] == object) Engine().highlighted[0] = nullptr;
+  if (Engine().highlighted[1] == object) Engine().highlighted[1] = nullptr;
+  if (Engine().targetObject == object || Engine().targetPath2 == object) {
+    Engine().target = kTargetNothing;
+    Engine().targetObject = nullptr;
+    Engine().targetPath2 = nullptr;
   }
-  bool held = Tool.hover == object || Tool.given.object == object || CustomToolHolds(object);
-  for (const Slot& slot : Tool.placed) held = held || slot.object == object;
+  bool held = Engine().hover == object || Engine().given.object == object || CustomToolHolds(object);
+  for (const Slot& slot : PlacedSlots()) held = held || slot.object == object;
   if (!held) return;
   // A given that vanished ends the tool: what is left of it is discarded without a record of the
   // vanished object, and the next move or press starts the tool again.
-  if (Tool.hover == object) Tool.hover = nullptr;
-  if (Tool.given.object == object) Tool.given = Slot{nullptr, 0};
-  for (Slot& slot : Tool.placed) {
+  if (Engine().hover == object) Engine().hover = nullptr;
+  if (Engine().given.object == object) Engine().given = Slot{nullptr, 0};
+  for (Slot& slot : PlacedSlots()) {
     if (slot.object == object) slot = Slot{nullptr, 0};
   }
   ForgetCustomToolObject(object);
@@ -741,7 +759,9 @@ void EndToolMode() { EndToolUse(true, true, false); }
 
 // A tool used in a sketch that is being freed ends first, its unfinished objects discarded.
 void ToolSketchLeaving(SketchRecord* sketch) {
-  if (Tool.inUse && Tool.sketch == sketch) EndToolUse(true, true, false);
+  if (ToolSketch != sketch) return;
+  EndToolUse(true, true, false);
+  ToolSketch = nullptr;
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ bool StepRemains(bool redo) {
 }  // namespace
 
 [[nodiscard]] ResultCode UndoCommand(std::int32_t flags) {
-  EndModesExcept(kModeMotionRunning | kModeMotionPaused | kModeTextEditing);
+  EndModesExcept(kModesKeptByMenus);
   const bool redo = (flags & kUndoCommandRedo) != 0;
   if (CurrentSketch != nullptr && CurrentSketch->editor != nullptr) {
     // While a caption is being edited, Undo and Redo step through its typing.

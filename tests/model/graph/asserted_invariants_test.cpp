@@ -1,11 +1,12 @@
 // The invariants the core asserts stop a test build where they break, naming the condition: a
-// pointer list's count past its room or a handle that names no list, an undo record whose chunk
-// runs past its end, a selected object taken out of the sketch, an object of no sketch selected, a
+// pointer list's count past its room (set, or made so) or a handle that names no list, an undo
+// record whose chunk runs past its end, a stream put back at a position past its data, a selected object taken out of the sketch, an object of no sketch selected, a
 // child put in the sketch while a parent of it is not.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "core/files/streams.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/selection.h"
@@ -46,6 +47,12 @@ TEST_F(AssertedInvariants, EachBreakStopsTheProgramNamingTheCondition) {
          PointerListSetCount(list, 40);
        },
        "count <= BlockCapacity"},
+      {"a list made with a count past its room",
+       [](auto&) {
+         PointerList list = 0;
+         (void)PointerListNew(2, 40, &list);
+       },
+       "count <= capacity"},
       {"a handle that names no list", [](auto&) { (void)PointerListLength(3); }, "IsListBlock"},
       {"an undo chunk that runs past its record",
        [](auto&) {
@@ -57,6 +64,15 @@ TEST_F(AssertedInvariants, EachBreakStopsTheProgramNamingTheCondition) {
          FreeUndoRecord(record, false, nullptr);
        },
        "length <= end"},
+      {"a stream put back past the end of its data",
+       [](auto&) {
+         static std::uint8_t bytes[8] = {};
+         StreamHandle stream = 0;
+         ASSERT_TRUE(StreamsInit());
+         ASSERT_EQ(StreamOpenMemoryBlock(bytes, sizeof bytes, &stream), kResultSuccess);
+         StreamRestore(FindStreamSlot(stream), 12, sizeof bytes);
+       },
+       "PositionWithinSize"},
       {"a selected object taken out of the sketch",
        [](auto& t) {
          SelectObject(t.point);

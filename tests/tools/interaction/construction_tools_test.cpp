@@ -1,6 +1,7 @@
 // The toolbox's construction tools by clicks: each builds its object from existing and new
 // points, a press, drag and release builds as two clicks, Escape cancels a half-made object,
-// a second click on the first point is refused, and each construction undoes and redoes.
+// a second click on the first point is refused, each construction undoes and redoes, and two
+// open documents keep their tools apart.
 #include <gtest/gtest.h>
 
 #include "core/model/graph/undo_log.h"
@@ -181,6 +182,49 @@ TEST(ConstructionTools, ShiftConstrainsTheSecondPointTo15DegreeSteps) {
   ObjectRecord* end = view.Objects()[1];
   EXPECT_DOUBLE_EQ(view.PositionOf(end).h, 200);
   EXPECT_DOUBLE_EQ(view.PositionOf(end).v, 127);
+}
+
+// What the tool engine keeps of a sketch is all zero: no tool in use there.
+bool NoToolKept(const SketchRecord* sketch) {
+  const ToolEngineRecord& kept = sketch->toolEngine;
+  return kept.builtInToolId == 0 && kept.placed == nullptr && kept.placedCount == 0 && kept.hover == nullptr &&
+         kept.given.object == nullptr;
+}
+
+// Two open documents keep their tools apart: a half-made segment is held in its own page's
+// record, another document brought to the front ends it there and begins with nothing kept, and
+// a tool used in that document leaves the first page's record empty.
+TEST(ConstructionTools, EachDocumentKeepsItsOwnToolInUse) {
+  SketchHarness first;
+  ObjectRecord* a = first.Point(100, 100);
+  first.ChooseTool(kToolSegment);
+  first.Click(100, 100);
+  first.Move({160, 120});
+  ASSERT_EQ(first.sketch()->toolEngine.builtInToolId, kToolSegment);
+  EXPECT_EQ(first.sketch()->toolEngine.placedCount, 1);
+  EXPECT_NE(first.sketch()->toolEngine.hover, nullptr);
+  {
+    SketchHarness second;
+    // The first page's half-made segment went with its tool, and nothing of it is kept.
+    EXPECT_TRUE(NoToolKept(first.sketch()));
+    EXPECT_EQ(first.Objects(), Objects{a});
+    EXPECT_TRUE(NoToolKept(second.sketch()));
+    second.ChooseTool(kToolLine);
+    second.Click(50, 50);
+    EXPECT_EQ(second.sketch()->toolEngine.builtInToolId, kToolLine);
+    EXPECT_EQ(CurrentToolEngineView().placedCount, 1);
+    EXPECT_TRUE(NoToolKept(first.sketch()));
+    second.Click(150, 50);
+    EXPECT_EQ(second.Objects().size(), 3u);
+    EXPECT_EQ(first.Objects(), Objects{a});
+    // The next line starts in the second document and is still in use when it closes.
+    second.Click(300, 200);
+    EXPECT_EQ(second.sketch()->toolEngine.placedCount, 1);
+  }
+  // Closing the second document, its tool in use, leaves the first page as it was.
+  EXPECT_FALSE(ToolEngineInUse());
+  EXPECT_EQ(first.Objects(), Objects{a});
+  EXPECT_TRUE(NoToolKept(first.sketch()));
 }
 
 }  // namespace
