@@ -354,7 +354,6 @@ void MergeTextCommand(bool toPoint) {
   }
   // A part past the last one a reference can name cannot be shown: so many texts are not merged.
   if (count > kLastReferencedParent) {
-    PointerListFree(&parents);
     SystemBeep();
     return;
   }
