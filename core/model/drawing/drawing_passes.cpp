@@ -82,10 +82,17 @@ void FetchScanned(const ObjectRecord* object) {
   PrefetchForReading(&object->label.shown);
 }
 
-// Asks for every line of the record of an object the pass draws.
+// How much of the class data after the header a draw routine reads first: a point's position,
+// a straight object's drawn ends.
+constexpr std::size_t kDrawnClassBytes = 2 * kMemoryLineSize;
+
+// Asks for every line of the record of an object the pass draws, and for the start of its
+// class data, which its draw routine reads before anything else.
 void FetchRecord(const ObjectRecord* object) {
   const char* bytes = reinterpret_cast<const char*>(object);
-  for (std::size_t line = 0; line < sizeof(ObjectRecord); line += kMemoryLineSize) PrefetchForReading(bytes + line);
+  for (std::size_t line = 0; line < sizeof(ObjectRecord) + kDrawnClassBytes; line += kMemoryLineSize) {
+    PrefetchForReading(bytes + line);
+  }
 }
 
 // The class row of objects in turn: a layer holds runs of one class, so the row is asked for
@@ -171,9 +178,10 @@ class LayerWalk {
 template <typename Offer>
 void HighlightLayer(DrawingPort* port, const ShortRect* rect, std::int32_t layer, Offer offer) {
   bool begun = false;
+  ClassRows rows;
   auto highlight = [&](ObjectRecord* object) {
     if (!IsSelected(object) || object->defined == 0 || !ShortRectsOverlap(&object->bounds, rect)) return;
-    const ClassRow row = ActiveRules->objectClass(object->objectClass);
+    const ClassRow& row = rows.Of(object);
     if (row.highlight == nullptr) return;
     if (!begun) {
       SetupHighlightPass(port, layer, true);
