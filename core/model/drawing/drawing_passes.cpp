@@ -127,8 +127,10 @@ class LayerWalk {
   LayerWalk(const DrawOrder* order, std::int32_t layer)
       : order_(order), picked_(order != nullptr ? order->picked : nullptr), layer_(layer) {}
 
+  // wholeRecords: the visitor draws most objects it meets (their highlights), so whole records
+  // are asked for where the scan alone reads two lines of each.
   template <typename Visitor, typename FetchesExtent>
-  void Scan(Visitor visit, FetchesExtent fetchesExtent) {
+  void Scan(Visitor visit, FetchesExtent fetchesExtent, bool wholeRecords) {
     count_ = 0;
     if (order_ == nullptr) {
       ForEachInLayer(layer_, [&](ObjectRecord* object) { (void)visit(object); });
@@ -137,7 +139,13 @@ class LayerWalk {
     ObjectRecord* const* objects = order_->objects;
     const std::uint32_t end = order_->layerStart[layer_ + 1];
     for (std::uint32_t at = order_->layerStart[layer_]; at < end; ++at) {
-      if (at + kScanFetchedAhead < end) FetchScanned(objects[at + kScanFetchedAhead]);
+      if (at + kScanFetchedAhead < end) {
+        if (wholeRecords) {
+          FetchRecord(objects[at + kScanFetchedAhead]);
+        } else {
+          FetchScanned(objects[at + kScanFetchedAhead]);
+        }
+      }
       // Halfway there the first line has come: an object drawn beyond its bounds has its drawn
       // extent read too.
       if (at + kScanFetchedAhead / 2 < end && fetchesExtent(objects[at + kScanFetchedAhead / 2])) {
@@ -166,6 +174,12 @@ class LayerWalk {
   }
   bool Exact() const { return order_ != nullptr && picked_ != nullptr; }
 
+  // During an exact scan: visit(object) for the objects picked before the one at hand.
+  template <typename Visitor>
+  void PickedSoFar(Visitor visit) const {
+    for (std::uint32_t n = 0; n < count_; ++n) visit(order_->objects[picked_[n] & ~kPickedDrawn]);
+  }
+
  private:
   const DrawOrder* order_;
   std::uint32_t* picked_;
@@ -173,47 +187,79 @@ class LayerWalk {
   std::uint32_t count_ = 0;
 };
 
-// Draws the highlight of each defined, selected object of the layer that the walk offers, where
-// the object's bounds meet the rectangle, inside the port's highlight set-up and tear-down.
-template <typename Offer>
-void HighlightLayer(DrawingPort* port, const ShortRect* rect, std::int32_t layer, Offer offer) {
-  bool begun = false;
-  ClassRows rows;
-  auto highlight = [&](ObjectRecord* object) {
-    if (!IsSelected(object) || object->defined == 0 || !ShortRectsOverlap(&object->bounds, rect)) return;
-    const ClassRow& row = rows.Of(object);
+// Draws the highlights of the layer's objects it is handed that are defined, selected and meet
+// the rectangle, inside the port's highlight set-up (begun at the first) and tear-down (Finish).
+class LayerHighlights {
+ public:
+  LayerHighlights(DrawingPort* port, const ShortRect* rect, std::int32_t layer) : port_(port), rect_(rect), layer_(layer) {}
+
+  void operator()(ObjectRecord* object) {
+    if (!IsSelected(object) || object->defined == 0 || !ShortRectsOverlap(&object->bounds, rect_)) return;
+    const ClassRow& row = rows_.Of(object);
     if (row.highlight == nullptr) return;
-    if (!begun) {
-      SetupHighlightPass(port, layer, true);
-      begun = true;
+    if (!begun_) {
+      SetupHighlightPass(port_, layer_, true);
+      begun_ = true;
     }
-    row.highlight(port, object);
-  };
-  // A small selection tells at once whether the layer has a highlight to draw: with none the
-  // layer is not walked, with one that one is drawn; only more than one needs the layer's order.
+    row.highlight(port_, object);
+  }
+
+  void Finish() {
+    if (begun_) SetupHighlightPass(port_, layer_, false);
+    begun_ = false;
+  }
+
+ private:
+  DrawingPort* port_;
+  const ShortRect* rect_;
+  std::int32_t layer_;
+  ClassRows rows_;
+  bool begun_ = false;
+};
+
+// What the selection holds of a layer within the rectangle, from its newest objects: none, one
+// (only), or more; large when more than kSelectionLookedThrough were looked through.
+struct LayerSelection {
+  int inLayer = 0;  // 0, 1, or 2 for more
   ObjectRecord* only = nullptr;
-  int inLayer = 0;
+  bool large = false;
+};
+
+LayerSelection SurveySelection(const ShortRect* rect, std::int32_t layer) {
+  LayerSelection survey;
   int looked = 0;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr && inLayer < 2;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr && survey.inLayer < 2;
        object = object->selectionLink) {
     if (++looked > kSelectionLookedThrough) {
-      inLayer = 2;
+      survey.inLayer = 2;
+      survey.large = true;
       break;
     }
     if (object->defined == 0 || object->ringNext == kNotLinked || !ShortRectsOverlap(&object->bounds, rect) ||
         ObjectDrawLayer(object) != layer) {
       continue;
     }
-    only = object;
-    ++inLayer;
+    survey.only = object;
+    ++survey.inLayer;
   }
-  if (inLayer == 0) return;
-  if (inLayer == 1) {
-    highlight(only);
+  return survey;
+}
+
+// Draws the highlight of each defined, selected object of the layer that the walk offers, where
+// the object's bounds meet the rectangle, inside the port's highlight set-up and tear-down.
+template <typename Offer>
+void HighlightLayer(DrawingPort* port, const ShortRect* rect, std::int32_t layer, Offer offer) {
+  // A small selection tells at once whether the layer has a highlight to draw: with none the
+  // layer is not walked, with one that one is drawn; only more than one needs the layer's order.
+  const LayerSelection survey = SurveySelection(rect, layer);
+  if (survey.inLayer == 0) return;
+  LayerHighlights highlight(port, rect, layer);
+  if (survey.inLayer == 1) {
+    highlight(survey.only);
   } else {
-    offer(highlight);
+    offer([&](ObjectRecord* object) { highlight(object); });
   }
-  if (begun) SetupHighlightPass(port, layer, false);
+  highlight.Finish();
 }
 
 }  // namespace
@@ -266,13 +312,38 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
     };
     // The scan: the extent of every shown object; picked, those drawn and, on the screen, the
     // selected ones whose highlight may show here.
-    walk.Scan(
-        [&](ObjectRecord* object) -> std::uint32_t {
-          if (object->defined == 0) return 0;
-          if (object->hidden == kShown && drawnHere(object, rows.Of(object))) return 2;
-          return pass == kScreenPass && ShortRectsOverlap(&object->bounds, &drawArea) && IsSelected(object) ? 1 : 0;
-        },
-        [&](const ObjectRecord* object) { return pass == kScreenPass && extentRows.Of(object).drawnBeyondBounds != 0; });
+    auto pick = [&](ObjectRecord* object) -> std::uint32_t {
+      if (object->defined == 0) return 0;
+      if (object->hidden == kShown && drawnHere(object, rows.Of(object))) return 2;
+      return pass == kScreenPass && ShortRectsOverlap(&object->bounds, &drawArea) && IsSelected(object) ? 1 : 0;
+    };
+    auto fetchesExtent = [&](const ObjectRecord* object) {
+      return pass == kScreenPass && extentRows.Of(object).drawnBeyondBounds != 0;
+    };
+    // Highlights drawn under their objects come before every object of the layer, in the
+    // layer's order, once one object of it is drawn. With a large selection the scan draws them
+    // as it goes (those picked before the first drawn object when that one comes), where a
+    // second walk would read every record again.
+    const bool highlightInScan = pass == kScreenPass && mode == kHighlightUnder && walk.Exact() &&
+                                 CurrentSketch->selectionHead != nullptr && SurveySelection(&drawArea, layer).large;
+    if (highlightInScan) {
+      LayerHighlights highlight(port, &drawArea, layer);
+      bool drawnMet = false;
+      walk.Scan(
+          [&](ObjectRecord* object) -> std::uint32_t {
+            const std::uint32_t picked = pick(object);
+            if (picked == 2 && !drawnMet) {
+              drawnMet = true;
+              walk.PickedSoFar([&](ObjectRecord* earlier) { highlight(earlier); });
+            }
+            if (picked != 0 && drawnMet) highlight(object);
+            return picked;
+          },
+          fetchesExtent, true);
+      highlight.Finish();
+    } else {
+      walk.Scan(pick, fetchesExtent, false);
+    }
     const bool exact = walk.Exact();
     auto isDrawn = [&](ObjectRecord* object, bool drawn) {
       if (exact) return drawn;
@@ -292,7 +363,7 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
       if (pass == kScreenPass) {
         if (!anyDrawn) {
           anyDrawn = true;
-          if (mode == kHighlightUnder) HighlightLayer(port, &drawArea, layer, offerPicked);
+          if (mode == kHighlightUnder && !highlightInScan) HighlightLayer(port, &drawArea, layer, offerPicked);
         }
         const bool selected = IsSelected(object);
         if (selected && mode == kHighlightInstead) {
