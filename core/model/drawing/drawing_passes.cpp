@@ -127,10 +127,10 @@ class LayerWalk {
   LayerWalk(const DrawOrder* order, std::int32_t layer)
       : order_(order), picked_(order != nullptr ? order->picked : nullptr), layer_(layer) {}
 
-  // wholeRecords: the visitor draws most objects it meets (their highlights), so whole records
-  // are asked for where the scan alone reads two lines of each.
-  template <typename Visitor, typename FetchesExtent>
-  void Scan(Visitor visit, FetchesExtent fetchesExtent, bool wholeRecords) {
+  // fetchesWhole(object), asked when an object's first line has come: whether the visitor may
+  // draw it (its highlight), so that the rest of its record is asked for too.
+  template <typename Visitor, typename FetchesExtent, typename FetchesWhole>
+  void Scan(Visitor visit, FetchesExtent fetchesExtent, FetchesWhole fetchesWhole) {
     count_ = 0;
     if (order_ == nullptr) {
       ForEachInLayer(layer_, [&](ObjectRecord* object) { (void)visit(object); });
@@ -139,12 +139,9 @@ class LayerWalk {
     ObjectRecord* const* objects = order_->objects;
     const std::uint32_t end = order_->layerStart[layer_ + 1];
     for (std::uint32_t at = order_->layerStart[layer_]; at < end; ++at) {
-      if (at + kScanFetchedAhead < end) {
-        if (wholeRecords) {
-          FetchRecord(objects[at + kScanFetchedAhead]);
-        } else {
-          FetchScanned(objects[at + kScanFetchedAhead]);
-        }
+      if (at + kScanFetchedAhead < end) FetchScanned(objects[at + kScanFetchedAhead]);
+      if (at + kScanFetchedAhead / 2 < end && fetchesWhole(objects[at + kScanFetchedAhead / 2])) {
+        FetchRecord(objects[at + kScanFetchedAhead / 2]);
       }
       // Halfway there the first line has come: an object drawn beyond its bounds has its drawn
       // extent read too.
@@ -228,15 +225,14 @@ struct LayerSelection {
 LayerSelection SurveySelection(const ShortRect* rect, std::int32_t layer) {
   LayerSelection survey;
   int looked = 0;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr && survey.inLayer < 2;
-       object = object->selectionLink) {
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
     if (++looked > kSelectionLookedThrough) {
       survey.inLayer = 2;
       survey.large = true;
       break;
     }
-    if (object->defined == 0 || object->ringNext == kNotLinked || !ShortRectsOverlap(&object->bounds, rect) ||
-        ObjectDrawLayer(object) != layer) {
+    if (survey.inLayer == 2 || object->defined == 0 || object->ringNext == kNotLinked ||
+        !ShortRectsOverlap(&object->bounds, rect) || ObjectDrawLayer(object) != layer) {
       continue;
     }
     survey.only = object;
@@ -339,10 +335,10 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
             if (picked != 0 && drawnMet) highlight(object);
             return picked;
           },
-          fetchesExtent, true);
+          fetchesExtent, [&](const ObjectRecord* object) { return ShortRectsOverlap(&object->bounds, &drawArea); });
       highlight.Finish();
     } else {
-      walk.Scan(pick, fetchesExtent, false);
+      walk.Scan(pick, fetchesExtent, [](const ObjectRecord*) { return false; });
     }
     const bool exact = walk.Exact();
     auto isDrawn = [&](ObjectRecord* object, bool drawn) {

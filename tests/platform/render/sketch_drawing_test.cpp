@@ -188,8 +188,7 @@ TEST_F(SketchDrawing, ALargeSelectionHighlightsUnderEveryObjectOfItsLayer) {
   struct Scene {
     std::vector<ObjectRecord*> points, segments;
   };
-  // Points 4 pixels apart, so that highlights reach over neighbours, and segments between them;
-  // the first points hidden, or all of them.
+  // Points 4 pixels apart, so that highlights reach over neighbours, and segments between them.
   auto build = [](DrawnSketch& s, bool allHidden) {
     Scene scene;
     for (int i = 0; i < 60; ++i) {
@@ -199,11 +198,15 @@ TEST_F(SketchDrawing, ALargeSelectionHighlightsUnderEveryObjectOfItsLayer) {
     for (int i = 0; i + 1 < 60; i += 2) {
       scene.segments.push_back(s.Make(SegmentThroughTwoPointsConstruction, {scene.points[i], scene.points[i + 1]}));
     }
-    for (std::size_t i = 0; i < scene.points.size(); ++i) {
-      if (allHidden || i < 2) scene.points[i]->hidden = kHiddenByUser;
-    }
     for (ObjectRecord* point : scene.points) s.Select(point);
     for (ObjectRecord* segment : scene.segments) s.Select(segment);
+    // The first two in the layer's order hidden (their highlights come before any drawn object's),
+    // or every point.
+    int hidden = 0;
+    ForEachInDrawLayer(s.sketch, kPointLayer, [&](ObjectRecord* point) {
+      if (allHidden || hidden < 2) point->hidden = kHiddenByUser;
+      ++hidden;
+    });
     return scene;
   };
   // The layer's objects in its own order: highlights of the selected ones, then the shown ones.
