@@ -1,8 +1,9 @@
 // A sketch of 10,000 objects built through the construction graph (points, segments, circles and
 // triangle interiors) drawn by the core's screen pass into a 1280 x 1024 back buffer: the whole
-// buffer, and the update rectangle a single point's move leaves behind. Milliseconds per redraw,
-// and for the full redraw a checksum of its pixels, so that a faster run can be seen to draw the
-// same picture.
+// buffer, and the update rectangle a single point's move leaves behind. Then a frame of a drag of
+// everything: 100,000 objects (point, point, segment triples on 4-pixel cells, all in the
+// buffer), all selected, each drawn with its highlight. Milliseconds per redraw, and for the full
+// redraws a checksum of their pixels, so that a faster run can be seen to draw the same picture.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -125,5 +126,46 @@ void BM_UpdateRectangleRedraw(benchmark::State& state) {
   state.counters["pixels"] = benchmark::Counter(static_cast<double>(area), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_UpdateRectangleRedraw)->Unit(benchmark::kMillisecond);
+
+// Triples on 4-pixel cells, 200 to a row, as the program's in-view drag grid: every object
+// selected, so that each is drawn over its highlight.
+struct SelectedGrid {
+  static constexpr int kObjects = 100000;
+  DrawnSketch sketch{kWidth, kHeight};
+  winapi::HBRUSH background = winapi::CreateSolidBrush(winapi::RGB(255, 255, 255));
+  int objects = 0;
+
+  SelectedGrid() {
+    for (int cell = 0; 3 * cell + 3 <= kObjects; ++cell) {
+      const double h = 12 + cell % 200 * 4, v = 12 + cell / 200 * 4;
+      ObjectRecord* a = sketch.Free(h, v);
+      ObjectRecord* b = sketch.Free(h + 4, v + 5);
+      ObjectRecord* ab = sketch.Make(SegmentThroughTwoPointsConstruction, {a, b});
+      for (ObjectRecord* object : {a, b, ab}) {
+        if (object != nullptr) {
+          sketch.Select(object);
+          ++objects;
+        }
+      }
+    }
+  }
+  ~SelectedGrid() { winapi::DeleteObject(background); }
+};
+
+void BM_SelectedGridRedraw(benchmark::State& state) {
+  static SelectedGrid* grid = new SelectedGrid;  // lives to the end of the run
+  SetCurrentSketch(grid->sketch.sketch, nullptr);
+  const ShortRect all{0, 0, kWidth, kHeight};
+  winapi::HDC dc = grid->sketch.port.targetDc;
+  for (auto _ : state) {
+    winapi::SelectObject(dc, grid->background);
+    winapi::PatBlt(dc, 0, 0, kWidth, kHeight, winapi::PATCOPY);
+    grid->sketch.DrawArea(all);
+    benchmark::DoNotOptimize(winapi::GetPixel(dc, 640, 512));
+  }
+  state.counters["objects"] = grid->objects;
+  state.SetLabel(PixelChecksumLabel(grid->sketch.canvas.bitmap, kWidth, kHeight));
+}
+BENCHMARK(BM_SelectedGridRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace

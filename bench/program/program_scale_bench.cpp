@@ -566,7 +566,8 @@ void Report(benchmark::State& state, const DragFigures& figures) {
 
 // Argument: objects. Argument 2: 0 drags the hub point (100 objects follow it), 1 drags every
 // object (all selected, pressed on a grid point). Argument 3: 1 puts every object in the window
-// (the grid on smaller cells), where 0 leaves most of a large grid outside it.
+// (the grid on smaller cells), where 0 leaves most of a large grid outside it. The rows
+// 100000/1/1 (everything moving) and 100000/0/1 (the hub) are the ones measured against goals.
 void BM_ScaleDrag(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
   const bool everything = state.range(1) != 0;
@@ -586,7 +587,13 @@ void BM_ScaleDrag(benchmark::State& state) {
     const QPoint point = inView ? QPoint(12 + 4 * 20, 12 + 4 * 10) : QPoint(12 + 8 * 20, 12 + 8 * 5);
     press = point - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
   }
-  for (auto _ : state) Report(state, Drag(view, press, 240));
+  for (auto _ : state) {
+    const DragFigures figures = Drag(view, press, 240);
+    Report(state, figures);
+    // In the window the drags have goals: 45 frames a second with everything moving, 60 for the
+    // point that 100 objects follow.
+    if (inView) state.counters["frames per second over the goal"] = figures.framesPerSecond / (everything ? 45.0 : 60.0);
+  }
   // The program at rest: nothing moves, nothing is due.
   Settle(200);
   const double cpuBefore = ProcessCpuMilliseconds();

@@ -56,7 +56,16 @@ inline constexpr std::uint8_t kDrawTraceCopy = 0x80;
 
 // Floating sketch coordinates reach the device as floor(v + 0.5) clamped to +-30000.
 inline constexpr std::int32_t kDeviceCoordinateLimit = 30000;
-std::int32_t RoundToDevice(double v);
+// Inline, as every point drawn rounds its place twice: within the limit the floor comes from the
+// truncation, one less below a negative whole number; not a number gives 0.
+inline std::int32_t RoundToDevice(double v) {
+  if (!(v == v)) return 0;
+  const double t = v + 0.5;
+  if (t >= kDeviceCoordinateLimit) return kDeviceCoordinateLimit;
+  if (t < -kDeviceCoordinateLimit) return -kDeviceCoordinateLimit;
+  const auto truncated = static_cast<std::int32_t>(t);
+  return static_cast<double>(truncated) > t ? truncated - 1 : truncated;
+}
 
 // Colour slots of a sketch's preference block.
 inline constexpr int kSelectionColourGroup = 6;

@@ -32,7 +32,8 @@ bool ClipSegment(const winapi::RECT& clip, Segment* s) {
       std::swap(s->y1, s->y2);
     }
     if (s->x2 < left || s->x1 > right) return false;
-    const double slope = (s->y2 - s->y1) / (s->x2 - s->x1);
+    // The slope only where an end is slid: most segments of a frame lie inside.
+    const double slope = s->x1 < left || s->x2 > right ? (s->y2 - s->y1) / (s->x2 - s->x1) : 0.0;
     if (s->x1 < left) {
       s->y1 += (left - s->x1) * slope;
       s->x1 = left;
@@ -50,7 +51,7 @@ bool ClipSegment(const winapi::RECT& clip, Segment* s) {
       std::swap(s->y1, s->y2);
     }
     if (s->y2 < top || s->y1 > bottom) return false;
-    const double slope = (s->x2 - s->x1) / (s->y2 - s->y1);
+    const double slope = s->y1 < top || s->y2 > bottom ? (s->x2 - s->x1) / (s->y2 - s->y1) : 0.0;
     if (s->y1 < top) {
       s->x1 += (top - s->y1) * slope;
       s->y1 = top;

@@ -366,6 +366,91 @@ void UpperEllipseRows(const DeviceBox& box, std::int64_t first, std::int64_t cou
   }
 }
 
+// The rows of a small ellipse of a one-pixel outline as pairs (a row above the centre and its
+// mirror below), each as its span and its interior's span, with columns from the box's left.
+// Under RowsAreWhole the rows depend on the box's size alone, so the points of a frame, which
+// come in a few sizes, have their rows worked out once; a few sizes are kept, the oldest
+// replaced.
+struct ThinEllipseStamp {
+  std::int64_t width = 0, height = 0;
+  struct Pair {
+    int first, second;          // the row
+    int holeFirst, holeSecond;  // its interior, empty when first >= second
+  };
+  std::vector<Pair> pairs;
+};
+constexpr std::int64_t kStampedSize = 64;
+constexpr std::size_t kStampsKept = 4;
+
+struct ThinEllipseStamps {
+  ThinEllipseStamp kept[kStampsKept];
+  std::size_t next = 0;
+};
+
+ThinEllipseStamps& Stamps() {
+  thread_local ThinEllipseStamps stamps;
+  return stamps;
+}
+
+// The stamp of the size of the box, which lies inside the bitmap and meets RowsAreWhole.
+const ThinEllipseStamp& StampOf(const DeviceBox& box) {
+  ThinEllipseStamps& stamps = Stamps();
+  const std::int64_t width = box.Width(), height = box.Height();
+  for (const ThinEllipseStamp& stamp : stamps.kept) {
+    if (stamp.width == width && stamp.height == height) return stamp;
+  }
+  ThinEllipseStamp& stamp = stamps.kept[stamps.next];
+  stamps.next = (stamps.next + 1) % kStampsKept;
+  const std::int64_t pairs = (height + 1) / 2;
+  // rows[k + 1] is pair k; the row above the box is empty, and the row below the middle pair
+  // repeats the one before it (or, for an even height, the middle pair itself).
+  std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(pairs + 2));
+  rows[0] = {0, 0};
+  UpperEllipseRows(box, 0, pairs, rows.data() + 1);
+  rows[static_cast<std::size_t>(pairs + 1)] = rows[static_cast<std::size_t>(height - pairs)];
+  stamp.pairs.clear();
+  const int left = box.left;
+  for (std::int64_t k = 0; k < pairs; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    const std::pair<int, int> row = rows[i + 1];
+    const std::pair<int, int> hole = ThinHole(row, rows[i], rows[i + 2]);
+    stamp.pairs.push_back({row.first - left, row.second - left, hole.first - left, hole.second - left});
+  }
+  stamp.width = width;
+  stamp.height = height;
+  return stamp;
+}
+
+// Paints a small ellipse from its stamp: the box lies inside the bitmap's limit.
+template <class Combine>
+void PaintStampedEllipse(BitmapObject& bitmap, const DeviceBox& box, std::uint32_t penPixel,
+                         const std::uint32_t* brushPixel, Combine combine) {
+  const ThinEllipseStamp& stamp = StampOf(box);
+  const std::ptrdiff_t step = bitmap.rowStep;
+  std::uint32_t* upper = bitmap.firstRow + step * box.top + box.left;
+  std::uint32_t* lower = bitmap.firstRow + step * (box.top + stamp.height - 1) + box.left;
+  auto piece = [&](int x0, int x1, std::uint32_t pixel, bool both) __attribute__((always_inline)) {
+    for (int x = x0; x < x1; ++x) {
+      upper[x] = combine(pixel, upper[x]) | kOpaque;
+      if (both) lower[x] = combine(pixel, lower[x]) | kOpaque;
+    }
+  };
+  for (const ThinEllipseStamp::Pair& pair : stamp.pairs) {
+    const bool both = upper != lower;
+    if (pair.first < pair.second) {
+      if (pair.holeFirst >= pair.holeSecond) {
+        piece(pair.first, pair.second, penPixel, both);
+      } else {
+        piece(pair.first, pair.holeFirst, penPixel, both);
+        piece(pair.holeSecond, pair.second, penPixel, both);
+        if (brushPixel != nullptr) piece(pair.holeFirst, pair.holeSecond, *brushPixel, both);
+      }
+    }
+    upper += step;
+    lower -= step;
+  }
+}
+
 // An ellipse with a one-pixel outline in solid colours, painted straight into the bitmap inside
 // limit (within the bitmap). The rows of the upper half are worked out and painted with their
 // mirrors below the centre, which are alike; only the pairs with a row inside limit are.
@@ -374,6 +459,11 @@ void PaintThinEllipse(BitmapObject& bitmap, const DeviceBox& box, const RECT& li
                       const std::uint32_t* brushPixel, Combine combine) {
   const std::int64_t height = box.Height();
   if (box.Width() < 1 || height < 1 || limit.left >= limit.right || limit.top >= limit.bottom) return;
+  const bool inside = box.left >= limit.left && box.right <= limit.right && box.top >= limit.top && box.bottom <= limit.bottom;
+  if (inside && box.Width() <= kStampedSize && height <= kStampedSize && RowsAreWhole(box)) {
+    PaintStampedEllipse(bitmap, box, penPixel, brushPixel, combine);
+    return;
+  }
   const std::int64_t top = box.top;
   const std::int64_t pairs = (height + 1) / 2;  // the middle row of an odd height pairs with itself
   // Pair k is rows top + k and top + height - 1 - k; those inside limit decide the pairs drawn.

@@ -25,13 +25,21 @@ bool DrawThinSolidLineExactly(DcObject& dc, BitmapObject& bitmap, POINT a, POINT
   if (!WithinExactWalkLimit(a) || !WithinExactWalkLimit(b)) return false;
   const LineWalk walk(a, b);
   std::int64_t first = 0, end = 0;
-  walk.Within(limit.left, limit.top, limit.right, limit.bottom, &first, &end);
+  // A line whose two ends lie inside the limit has every step inside (each pixel lies between
+  // them): the short lines of a frame are walked without working out the steps inside.
+  auto holds = [&limit](POINT p) { return p.x >= limit.left && p.x < limit.right && p.y >= limit.top && p.y < limit.bottom; };
+  if (holds(a) && holds(b)) {
+    end = walk.major;
+  } else {
+    walk.Within(limit.left, limit.top, limit.right, limit.bottom, &first, &end);
+  }
   if (end <= first) return true;
   // The pixel of the first step, then fixed strides: along the major axis every step, along the
-  // minor one as the rounding error passes a whole pixel.
+  // minor one as the rounding error passes a whole pixel. From the first step the offset is 0
+  // and the error half a pixel.
   const std::int64_t twiceMajor = 2 * walk.major;
   const std::int64_t start = 2 * walk.minor * first + walk.major;
-  const std::int64_t offset = FloorDivide(start, twiceMajor);
+  const std::int64_t offset = first == 0 ? 0 : FloorDivide(start, twiceMajor);
   const std::int64_t remainder = start - offset * twiceMajor;
   const std::int64_t m = walk.m0 + walk.majorStep * first;
   const std::int64_t n = walk.n0 + offset;
@@ -50,7 +58,8 @@ bool DrawThinSolidLineExactly(DcObject& dc, BitmapObject& bitmap, POINT a, POINT
   // The line reaches a new row at every step (a steep one) or as its error wraps (a flat one):
   // the row some steps ahead is then asked for early, while it lies inside the bitmap's memory.
   constexpr std::int64_t kAhead = 32;
-  const std::ptrdiff_t ahead = kAhead * majorStride + (kAhead * walk.minor) / walk.major * minorUnit;
+  // A line shorter than that asks for nothing beyond its own pixels.
+  const std::ptrdiff_t ahead = count <= kAhead ? 0 : kAhead * majorStride + (kAhead * walk.minor) / walk.major * minorUnit;
   // A prefetch never faults, so the address ahead is taken as a plain number: near the ends of
   // the line it may lie outside the bitmap, and no pointer is formed there.
   const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(pixels);

@@ -10,8 +10,6 @@ namespace winapi::shape_pixels {
 // On a window surface of a dense screen (a DC scale above 1) shapes are worked out in logical
 // pixels and painted as blocks of scale by scale device pixels: every rule of the rasterizer
 // (pen widths and styles, which pixels a line or an ellipse takes) then draws as at scale 1.
-int ShapeScale(const DcState& state) { return std::max(1, state.mapping.deviceScale); }
-
 PenInUse CurrentPen(const DcObject& dc) {
   PenInUse pen;
   const PenObject* object = Pens().Find(dc.state.pen);
@@ -76,17 +74,6 @@ void VisibleSteps(std::int64_t m0, int majorStep, std::int64_t n0, std::int64_t 
   *end = lo >= hi ? 0 : std::min(major, static_cast<std::int64_t>(std::ceil(hi)));
 }
 
-std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
-POINT ShapePoint(const DcState& state, POINT logical) {
-  const POINT device = ToDevice(state, logical);
-  const int scale = ShapeScale(state);
-  if (scale == 1) return device;
-  return POINT{static_cast<int>(FloorDivide(device.x, scale)), static_cast<int>(FloorDivide(device.y, scale))};
-}
 
 // The pixels of a one-pixel styled line: on pixels and (for an opaque background) gap pixels.
 void CollectThinLine(POINT a, POINT b, DashState* dash, SpanSet* on, SpanSet* gaps) {
@@ -231,10 +218,5 @@ bool WithinExactWalkLimit(POINT p) {
   return p.x >= -kExactWalkLimit && p.x <= kExactWalkLimit && p.y >= -kExactWalkLimit && p.y <= kExactWalkLimit;
 }
 
-DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bottom) {
-  const POINT a = ShapePoint(state, POINT{left, top});
-  const POINT b = ShapePoint(state, POINT{right, bottom});
-  return DeviceBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
 
 }  // namespace winapi::shape_pixels

@@ -72,7 +72,7 @@ struct PenInUse {
 // On a window surface of a dense screen (a DC scale above 1) shapes are worked out in logical
 // pixels and painted as blocks of scale by scale device pixels: every rule of the rasterizer
 // (pen widths and styles, which pixels a line or an ellipse takes) then draws as at scale 1.
-int ShapeScale(const DcState& state);
+inline int ShapeScale(const DcState& state) { return std::max(1, state.mapping.deviceScale); }
 
 PenInUse CurrentPen(const DcObject& dc);
 
@@ -160,9 +160,18 @@ void VisibleSteps(std::int64_t m0, int majorStep, std::int64_t n0, std::int64_t 
 
 __extension__ using Wide = __int128;
 
-std::int64_t FloorDivide(std::int64_t a, std::int64_t b);
+inline std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
 
-POINT ShapePoint(const DcState& state, POINT logical);
+// Inline, with ToDeviceBox: every shape maps its points through here.
+inline POINT ShapePoint(const DcState& state, POINT logical) {
+  const POINT device = ToDevice(state, logical);
+  const int scale = ShapeScale(state);
+  if (scale == 1) return device;
+  return POINT{static_cast<int>(FloorDivide(device.x, scale)), static_cast<int>(FloorDivide(device.y, scale))};
+}
 
 // Calls plot(x, y) for the pixels of a line from a to b, its last pixel left out, only for the
 // part that can be visible; answers the steps skipped before and after it, so that a styled
@@ -353,7 +362,11 @@ struct DeviceBox {
   double CentreY() const { return (static_cast<double>(top) + bottom - 1) / 2.0; }
 };
 
-DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bottom);
+inline DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bottom) {
+  const POINT a = ShapePoint(state, POINT{left, top});
+  const POINT b = ShapePoint(state, POINT{right, bottom});
+  return DeviceBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
 
 // Calls shape(pen, brush) with two span painters, each called as (y, x0, x1). For solid colours
 // on an unclipped bitmap the operation is chosen once for the whole shape.

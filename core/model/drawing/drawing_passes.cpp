@@ -82,10 +82,17 @@ void FetchScanned(const ObjectRecord* object) {
   PrefetchForReading(&object->label.shown);
 }
 
-// Asks for every line of the record of an object the pass draws.
+// How much of the class data after the header a draw routine reads first: a point's position,
+// a straight object's drawn ends.
+constexpr std::size_t kDrawnClassBytes = 2 * kMemoryLineSize;
+
+// Asks for every line of the record of an object the pass draws, and for the start of its
+// class data, which its draw routine reads before anything else.
 void FetchRecord(const ObjectRecord* object) {
   const char* bytes = reinterpret_cast<const char*>(object);
-  for (std::size_t line = 0; line < sizeof(ObjectRecord); line += kMemoryLineSize) PrefetchForReading(bytes + line);
+  for (std::size_t line = 0; line < sizeof(ObjectRecord) + kDrawnClassBytes; line += kMemoryLineSize) {
+    PrefetchForReading(bytes + line);
+  }
 }
 
 // The class row of objects in turn: a layer holds runs of one class, so the row is asked for
@@ -120,8 +127,10 @@ class LayerWalk {
   LayerWalk(const DrawOrder* order, std::int32_t layer)
       : order_(order), picked_(order != nullptr ? order->picked : nullptr), layer_(layer) {}
 
-  template <typename Visitor, typename FetchesExtent>
-  void Scan(Visitor visit, FetchesExtent fetchesExtent) {
+  // fetchesWhole(object), asked when an object's first line has come: whether the visitor may
+  // draw it (its highlight), so that the rest of its record is asked for too.
+  template <typename Visitor, typename FetchesExtent, typename FetchesWhole>
+  void Scan(Visitor visit, FetchesExtent fetchesExtent, FetchesWhole fetchesWhole) {
     count_ = 0;
     if (order_ == nullptr) {
       ForEachInLayer(layer_, [&](ObjectRecord* object) { (void)visit(object); });
@@ -131,6 +140,9 @@ class LayerWalk {
     const std::uint32_t end = order_->layerStart[layer_ + 1];
     for (std::uint32_t at = order_->layerStart[layer_]; at < end; ++at) {
       if (at + kScanFetchedAhead < end) FetchScanned(objects[at + kScanFetchedAhead]);
+      if (at + kScanFetchedAhead / 2 < end && fetchesWhole(objects[at + kScanFetchedAhead / 2])) {
+        FetchRecord(objects[at + kScanFetchedAhead / 2]);
+      }
       // Halfway there the first line has come: an object drawn beyond its bounds has its drawn
       // extent read too.
       if (at + kScanFetchedAhead / 2 < end && fetchesExtent(objects[at + kScanFetchedAhead / 2])) {
@@ -158,6 +170,12 @@ class LayerWalk {
     }
   }
   bool Exact() const { return order_ != nullptr && picked_ != nullptr; }
+
+  // During an exact scan: visit(object) for the objects picked before the one at hand.
+  template <typename Visitor>
+  void PickedSoFar(Visitor visit) const {
+    for (std::uint32_t n = 0; n < count_; ++n) visit(order_->objects[picked_[n] & ~kPickedDrawn]);
+  }
 
  private:
   const DrawOrder* order_;
@@ -269,49 +287,84 @@ class HighlightCovers {
   std::uint64_t mask_ = 0;
 };
 
+// Draws the highlights of the layer's objects it is handed that are defined, selected and meet
+// the rectangle, inside the port's highlight set-up (begun at the first) and tear-down (Finish);
+// those that covers says are painted over are left out.
+class LayerHighlights {
+ public:
+  LayerHighlights(DrawingPort* port, const ShortRect* rect, std::int32_t layer, const HighlightCovers* covers = nullptr)
+      : port_(port), rect_(rect), layer_(layer), covers_(covers) {}
+
+  void operator()(ObjectRecord* object) {
+    if (!IsSelected(object) || object->defined == 0 || !ShortRectsOverlap(&object->bounds, rect_)) return;
+    const ClassRow& row = rows_.Of(object);
+    if (row.highlight == nullptr) return;
+    if (covers_ != nullptr && covers_->HidesHighlight(object)) return;
+    if (!begun_) {
+      SetupHighlightPass(port_, layer_, true);
+      begun_ = true;
+    }
+    row.highlight(port_, object);
+  }
+
+  void Finish() {
+    if (begun_) SetupHighlightPass(port_, layer_, false);
+    begun_ = false;
+  }
+
+ private:
+  DrawingPort* port_;
+  const ShortRect* rect_;
+  std::int32_t layer_;
+  const HighlightCovers* covers_;
+  ClassRows rows_;
+  bool begun_ = false;
+};
+
+// What the selection holds of a layer within the rectangle, from its newest objects: none, one
+// (only), or more; large when more than kSelectionLookedThrough were looked through.
+struct LayerSelection {
+  int inLayer = 0;  // 0, 1, or 2 for more
+  ObjectRecord* only = nullptr;
+  bool large = false;
+};
+
+LayerSelection SurveySelection(const ShortRect* rect, std::int32_t layer) {
+  LayerSelection survey;
+  int looked = 0;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+    if (++looked > kSelectionLookedThrough) {
+      survey.inLayer = 2;
+      survey.large = true;
+      break;
+    }
+    if (survey.inLayer == 2 || object->defined == 0 || object->ringNext == kNotLinked ||
+        !ShortRectsOverlap(&object->bounds, rect) || ObjectDrawLayer(object) != layer) {
+      continue;
+    }
+    survey.only = object;
+    ++survey.inLayer;
+  }
+  return survey;
+}
+
 // Draws the highlight of each defined, selected object of the layer that the walk offers, where
 // the object's bounds meet the rectangle, inside the port's highlight set-up and tear-down; those
 // that covers says are painted over are left out.
 template <typename Offer>
 void HighlightLayer(DrawingPort* port, const ShortRect* rect, std::int32_t layer, Offer offer,
                     const HighlightCovers* covers = nullptr) {
-  bool begun = false;
-  auto highlight = [&](ObjectRecord* object) {
-    if (!IsSelected(object) || object->defined == 0 || !ShortRectsOverlap(&object->bounds, rect)) return;
-    const ClassRow row = ActiveRules->objectClass(object->objectClass);
-    if (row.highlight == nullptr) return;
-    if (covers != nullptr && covers->HidesHighlight(object)) return;
-    if (!begun) {
-      SetupHighlightPass(port, layer, true);
-      begun = true;
-    }
-    row.highlight(port, object);
-  };
   // A small selection tells at once whether the layer has a highlight to draw: with none the
   // layer is not walked, with one that one is drawn; only more than one needs the layer's order.
-  ObjectRecord* only = nullptr;
-  int inLayer = 0;
-  int looked = 0;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr && inLayer < 2;
-       object = object->selectionLink) {
-    if (++looked > kSelectionLookedThrough) {
-      inLayer = 2;
-      break;
-    }
-    if (object->defined == 0 || object->ringNext == kNotLinked || !ShortRectsOverlap(&object->bounds, rect) ||
-        ObjectDrawLayer(object) != layer) {
-      continue;
-    }
-    only = object;
-    ++inLayer;
-  }
-  if (inLayer == 0) return;
-  if (inLayer == 1) {
-    highlight(only);
+  const LayerSelection survey = SurveySelection(rect, layer);
+  if (survey.inLayer == 0) return;
+  LayerHighlights highlight(port, rect, layer, covers);
+  if (survey.inLayer == 1) {
+    highlight(survey.only);
   } else {
-    offer(highlight);
+    offer([&](ObjectRecord* object) { highlight(object); });
   }
-  if (begun) SetupHighlightPass(port, layer, false);
+  highlight.Finish();
 }
 
 }  // namespace
@@ -364,13 +417,38 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
     };
     // The scan: the extent of every shown object; picked, those drawn and, on the screen, the
     // selected ones whose highlight may show here.
-    walk.Scan(
-        [&](ObjectRecord* object) -> std::uint32_t {
-          if (object->defined == 0) return 0;
-          if (object->hidden == kShown && drawnHere(object, rows.Of(object))) return 2;
-          return pass == kScreenPass && ShortRectsOverlap(&object->bounds, &drawArea) && IsSelected(object) ? 1 : 0;
-        },
-        [&](const ObjectRecord* object) { return pass == kScreenPass && extentRows.Of(object).drawnBeyondBounds != 0; });
+    auto pick = [&](ObjectRecord* object) -> std::uint32_t {
+      if (object->defined == 0) return 0;
+      if (object->hidden == kShown && drawnHere(object, rows.Of(object))) return 2;
+      return pass == kScreenPass && ShortRectsOverlap(&object->bounds, &drawArea) && IsSelected(object) ? 1 : 0;
+    };
+    auto fetchesExtent = [&](const ObjectRecord* object) {
+      return pass == kScreenPass && extentRows.Of(object).drawnBeyondBounds != 0;
+    };
+    // Highlights drawn under their objects come before every object of the layer, in the
+    // layer's order, once one object of it is drawn. With a large selection the scan draws them
+    // as it goes (those picked before the first drawn object when that one comes), where a
+    // second walk would read every record again.
+    const bool highlightInScan = pass == kScreenPass && mode == kHighlightUnder && walk.Exact() &&
+                                 CurrentSketch->selectionHead != nullptr && SurveySelection(&drawArea, layer).large;
+    if (highlightInScan) {
+      LayerHighlights highlight(port, &drawArea, layer);
+      bool drawnMet = false;
+      walk.Scan(
+          [&](ObjectRecord* object) -> std::uint32_t {
+            const std::uint32_t picked = pick(object);
+            if (picked == 2 && !drawnMet) {
+              drawnMet = true;
+              walk.PickedSoFar([&](ObjectRecord* earlier) { highlight(earlier); });
+            }
+            if (picked != 0 && drawnMet) highlight(object);
+            return picked;
+          },
+          fetchesExtent, [&](const ObjectRecord* object) { return ShortRectsOverlap(&object->bounds, &drawArea); });
+      highlight.Finish();
+    } else {
+      walk.Scan(pick, fetchesExtent, [](const ObjectRecord*) { return false; });
+    }
     const bool exact = walk.Exact();
     auto isDrawn = [&](ObjectRecord* object, bool drawn) {
       if (exact) return drawn;
@@ -395,7 +473,7 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
       if (pass == kScreenPass) {
         if (!anyDrawn) {
           anyDrawn = true;
-          if (mode == kHighlightUnder) HighlightLayer(port, &drawArea, layer, offerPicked);
+          if (mode == kHighlightUnder && !highlightInScan) HighlightLayer(port, &drawArea, layer, offerPicked);
         }
         const bool selected = IsSelected(object);
         if (selected && mode == kHighlightInstead) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <vector>
@@ -31,6 +32,23 @@ TEST(RoundToDevice, RoundsHalfUpAndClamps) {
   EXPECT_EQ(RoundToDevice(1e9), 30000);
   EXPECT_EQ(RoundToDevice(-1e9), -30000);
   EXPECT_EQ(RoundToDevice(std::nan("")), 0);
+}
+
+// Every value rounds as floor(v + 0.5) clamped to the limit: whole and half values either side of
+// zero, fractions just below them, the limits themselves and the infinities.
+TEST(RoundToDevice, MatchesTheFloorOfHalfMoreClamped) {
+  const double limit = kDeviceCoordinateLimit;
+  std::vector<double> values = {0.0,    -0.0,          0.49999999999999994, -0.5000000000000001, -1.5,
+                                -0.25,  -1e-300,       limit - 0.5,         limit - 0.5000001,   -limit - 0.5,
+                                -limit - 0.4999999, limit + 3, -limit - 3, HUGE_VAL, -HUGE_VAL};
+  for (int i = -400; i <= 400; ++i) {
+    values.push_back(i / 4.0);
+    values.push_back(std::nextafter(i / 4.0, -HUGE_VAL));
+  }
+  for (const double v : values) {
+    const double expected = std::clamp(std::floor(v + 0.5), -limit, limit);
+    EXPECT_EQ(RoundToDevice(v), static_cast<std::int32_t>(expected)) << v;
+  }
 }
 
 TEST(DrawClippedLine, DropsSegmentsOutsideTheGrownClipAndKeepsTheEdge) {

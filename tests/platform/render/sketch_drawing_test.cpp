@@ -9,6 +9,9 @@
 #include "core/model/drawing/sketch_extents.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/draw_layers.h"
+#include "core/model/sketch/draw_order.h"
+#include "core/services/drawing.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "platform/render/renderer_state.h"
@@ -174,6 +177,63 @@ TEST_F(SketchDrawing, HandedOverLooksPaintWhatSelectedPensPaint) {
       pixels[handOver ? 0 : 1] = s.canvas.Pixels();
     }
     EXPECT_EQ(pixels[0], pixels[1]) << "area " << area.left << "," << area.top;
+  }
+}
+
+// A selection larger than the few the pass looks through has its highlights drawn as the pass
+// scans each layer: still every highlight of a layer, in the layer's order and with a hidden
+// selected object's among them, goes under every object of the layer, and a layer none of whose
+// objects is drawn shows no highlight. Drawn by hand the same way, the picture is the same.
+TEST_F(SketchDrawing, ALargeSelectionHighlightsUnderEveryObjectOfItsLayer) {
+  struct Scene {
+    std::vector<ObjectRecord*> points, segments;
+  };
+  // Points 4 pixels apart, so that highlights reach over neighbours, and segments between them.
+  auto build = [](DrawnSketch& s, bool allHidden) {
+    Scene scene;
+    for (int i = 0; i < 60; ++i) {
+      scene.points.push_back(s.Free(20 + i % 20 * 4, 30 + i / 20 * 5));
+      scene.points.back()->colour = i % 3 == 0 ? 0x2060C0 : 0x108010;
+    }
+    for (int i = 0; i + 1 < 60; i += 2) {
+      scene.segments.push_back(s.Make(SegmentThroughTwoPointsConstruction, {scene.points[i], scene.points[i + 1]}));
+    }
+    for (ObjectRecord* point : scene.points) s.Select(point);
+    for (ObjectRecord* segment : scene.segments) s.Select(segment);
+    // The first two in the layer's order hidden (their highlights come before any drawn object's),
+    // or every point.
+    int hidden = 0;
+    ForEachInDrawLayer(s.sketch, kPointLayer, [&](ObjectRecord* point) {
+      if (allHidden || hidden < 2) point->hidden = kHiddenByUser;
+      ++hidden;
+    });
+    return scene;
+  };
+  // The layer's objects in its own order: highlights of the selected ones, then the shown ones.
+  auto byHand = [](DrawnSketch& s, std::int32_t layer) {
+    std::vector<ObjectRecord*> objects;
+    ForEachInDrawLayer(s.sketch, layer, [&](ObjectRecord* object) { objects.push_back(object); });
+    bool anyShown = false;
+    for (const ObjectRecord* object : objects) anyShown = anyShown || object->hidden == kShown;
+    if (!anyShown) return;
+    SetupHighlightPass(&s.port, layer, true);
+    for (ObjectRecord* object : objects) {
+      if (IsSelected(object)) s.Highlight(object);
+    }
+    SetupHighlightPass(&s.port, layer, false);
+    for (ObjectRecord* object : objects) {
+      if (object->hidden == kShown) s.Draw(object);
+    }
+  };
+  for (const bool allHidden : {false, true}) {
+    DrawnSketch drawn(kWidth, kHeight);
+    (void)build(drawn, allHidden);
+    drawn.DrawArea(ShortRect{0, 0, kWidth, kHeight});
+    DrawnSketch expected(kWidth, kHeight);
+    (void)build(expected, allHidden);
+    byHand(expected, kOutlineLayer);
+    byHand(expected, kPointLayer);
+    EXPECT_EQ(drawn.canvas.Pixels(), expected.canvas.Pixels()) << "all points hidden " << allHidden;
   }
 }
 

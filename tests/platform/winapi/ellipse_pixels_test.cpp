@@ -192,6 +192,35 @@ TEST(EllipsePixels, RandomBoxesFollowTheRule) {
   }
 }
 
+// A small ellipse inside the bitmap takes rows worked out once for its size: the same size at
+// other places, and again after more sizes than are kept came between, in both modes, still
+// holds to the rule.
+TEST(EllipsePixels, RowsKeptForASizeServeEveryPlace) {
+  const int sizes[][2] = {{5, 5}, {9, 9}, {6, 4}, {1, 3}, {12, 7}, {2, 2}, {15, 16}, {5, 5}, {9, 9}};
+  const int places[][2] = {{0, 0}, {3, 11}, {40, 2}, {17, 29}, {1, 1}};
+  for (const int rop2 : {R2_COPYPEN, R2_XORPEN}) {
+    for (const auto& place : places) {
+      for (const auto& size : sizes) {
+        const Box box{place[0], place[1], place[0] + size[0], place[1] + size[1]};
+        const std::vector<Part> parts = ReferenceParts(box, 1);
+        PixelCanvas canvas(kWidth, kHeight);
+        canvas.FillRandom(static_cast<std::uint32_t>(box.left * 13 + box.top * 3 + size[0]));
+        const std::vector<COLORREF> before = canvas.Pixels();
+        ASSERT_NO_FATAL_FAILURE(SelectedEllipse(canvas.dc, box, PS_SOLID, 1, true, rop2, Clip::kNone));
+        const std::vector<COLORREF> after = canvas.Pixels();
+        for (std::size_t at = 0; at < after.size(); ++at) {
+          COLORREF expected = before[at];
+          if (parts[at] == Part::kOutline) expected = Combined(rop2, kPen, before[at]);
+          if (parts[at] == Part::kFill) expected = Combined(rop2, kBrush, before[at]);
+          ASSERT_EQ(after[at], expected) << "box " << box.left << "," << box.top << "," << box.right << ","
+                                         << box.bottom << " rop " << rop2 << " pixel " << at % kWidth << ","
+                                         << at / kWidth;
+        }
+      }
+    }
+  }
+}
+
 // A hatched brush paints every pixel of the fill, in the hatch or the background colour, and no
 // other.
 TEST(EllipsePixels, APatternedFillCoversTheSamePixels) {
