@@ -39,6 +39,7 @@
 #include "core/model/graph/construction_rules.h"
 #include "core/model/objects/animation_settings.h"
 #include "core/model/objects/tables.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/preferences.h"
 #include "core/text/markup/markup_text.h"
 #include "core/tools/commands/coordinate_system_command.h"
@@ -294,10 +295,10 @@ TEST_P(PreviousFormatDocuments, AFigureOpensWithItsObjects) {
   EXPECT_EQ(PointPosition(a).h, 10);
   EXPECT_EQ(PointPosition(a).v, 20);
   EXPECT_EQ(PointPosition(c).h, 60);
-  EXPECT_EQ(std::string(LabelText(&a->label)), "A");
-  EXPECT_EQ(a->label.shown, 1);
-  EXPECT_EQ(a->label.offsetH, 12);
-  EXPECT_EQ(a->label.offsetV, -7);
+  EXPECT_EQ(std::string(ObjectLabelText(a)), "A");
+  EXPECT_EQ(ObjectLabelShown(a), 1);
+  EXPECT_EQ(ObjectLabel(a)->offsetH, 12);
+  EXPECT_EQ(ObjectLabel(a)->offsetV, -7);
   EXPECT_EQ(objects[3]->style, 2);       // old line style 1
   EXPECT_EQ(objects[4]->traceFlag, 1);
   ObjectRecord* text = objects[6];
@@ -309,10 +310,10 @@ TEST_P(PreviousFormatDocuments, AFigureOpensWithItsObjects) {
   EXPECT_EQ(TextData(text)->markup->dirty, kMarkupClean);
   EXPECT_GT(text->bounds.right, text->bounds.left);
   EXPECT_GT(text->bounds.bottom, text->bounds.top);
-  EXPECT_EQ(text->textStyle.style.fields[kStyleSize], bigEndian ? 14 : 12);
-  EXPECT_EQ(text->textStyle.style.fields[kStyleBold], kStyleOn);
-  EXPECT_EQ(text->textStyle.style.fields[kStyleFont], 1);
-  EXPECT_EQ(std::string(LabelText(&objects[7]->label)), "Length AB");
+  EXPECT_EQ(ObjectTextStyle(text)->style.fields[kStyleSize], bigEndian ? 14 : 12);
+  EXPECT_EQ(ObjectTextStyle(text)->style.fields[kStyleBold], kStyleOn);
+  EXPECT_EQ(ObjectTextStyle(text)->style.fields[kStyleFont], 1);
+  EXPECT_EQ(std::string(ObjectLabelText(objects[7])), "Length AB");
   // Units and precisions of the header.
   const SketchRecord* page = DocumentPages(loaded.document)[0];
   EXPECT_EQ(page->preferences.angleUnit, 1);   // old degrees
@@ -363,7 +364,7 @@ TEST_P(PreviousFormatDocuments, AnObjectOnASkippedObjectIsSkippedToo) {
   EXPECT_TRUE(loaded.openAsCopy);
   const std::vector<ObjectRecord*> objects = Objects(loaded);
   ASSERT_EQ(objects.size(), 1u);
-  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "K");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[0])), "K");
 }
 
 TEST_P(PreviousFormatDocuments, ClassesNotBuiltHereAreReadThroughAndLeftOut) {
@@ -407,7 +408,7 @@ TEST_P(PreviousFormatDocuments, AFreeCalculationComputesItsValue) {
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0]->objectClass, kCalculationClass);
   EXPECT_DOUBLE_EQ(Calculation(objects[0])->measurement.value, 2.5);
-  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "Sum");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[0])), "Sum");
 }
 
 TEST_P(PreviousFormatDocuments, TypedTransformationsKeepTheirValues) {
@@ -504,7 +505,7 @@ TEST_P(PreviousFormatDocuments, MeasurementCaptionsBecomeLabels) {
   const std::vector<ObjectRecord*> objects = Objects(loaded);
   ASSERT_EQ(objects.size(), 4u);
   EXPECT_EQ(objects[2]->constructionIndex, MeasureDistanceConstruction);
-  EXPECT_EQ(std::string(LabelText(&objects[2]->label)), "Span");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[2])), "Span");
   EXPECT_EQ(Measurement(objects[2])->captionMode, kCaptionLabel);
   EXPECT_NEAR(Measurement(objects[2])->value, 50, 1e-9);
   EXPECT_EQ(objects[2]->bounds.left, 70);
@@ -529,7 +530,7 @@ TEST_P(PreviousFormatDocuments, TextsOfTheOtherPlatformAreTranslated) {
   ASSERT_EQ(loaded.result, kPreviousFormatDocument);
   const std::vector<ObjectRecord*> objects = Objects(loaded);
   ASSERT_EQ(objects.size(), 2u);
-  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "caf\xE9");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[0])), "caf\xE9");
   EXPECT_EQ(PlainText(TextData(objects[1])->markup), "menu caf\xE9");
 }
 
@@ -638,7 +639,7 @@ TEST_P(PreviousFormatDocuments, HideAndShowButtonsActOnTheirTargets) {
     EXPECT_EQ(ButtonData(button)->action, i == 2 ? kButtonShow : kButtonHide);
     EXPECT_EQ(ObjectParent(button, 0), objects[0]);
     EXPECT_EQ(ObjectParent(button, 1), objects[1]);
-    EXPECT_EQ(std::string(LabelText(&button->label)), i == 2 ? "Show" : "Hide");
+    EXPECT_EQ(std::string(ObjectLabelText(button)), i == 2 ? "Show" : "Hide");
     EXPECT_EQ(button->bounds.left, 200);
     EXPECT_EQ(button->bounds.top, 40);
   }
@@ -711,8 +712,8 @@ TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem
   EXPECT_NEAR(PointPosition(unit).h - PointPosition(origin).h, PixelsPerUnit[kUnitCentimetres], 1e-9);
   EXPECT_NEAR(PointPosition(onAxis).h, 260, 1e-9);
   EXPECT_NEAR(PointPosition(onAxis).v, 150, 1e-9);
-  EXPECT_DOUBLE_EQ(horizontal->label.anchor, 1.0);
-  EXPECT_DOUBLE_EQ(vertical->label.anchor, 1.0);
+  EXPECT_DOUBLE_EQ(ObjectLabel(horizontal)->anchor, 1.0);
+  EXPECT_DOUBLE_EQ(ObjectLabel(vertical)->anchor, 1.0);
   EXPECT_EQ(grid->colour, PreviousFormatPalette[2]);
   EXPECT_EQ(opened.loaded.document != nullptr ? DocumentPages(opened.loaded.document)[0]->snapPoints : -1, 1);
   const std::vector<ObjectRecord*> drawn = DrawnObjects(DocumentPages(opened.loaded.document)[0]);
@@ -737,7 +738,7 @@ TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem
   ObjectRecord* moved = objects[13];
   ObjectRecord* line = objects[14];
   EXPECT_EQ(marker->objectClass, kCalculationClass);
-  EXPECT_EQ(std::string(LabelText(&marker->label)), ">");
+  EXPECT_EQ(std::string(ObjectLabelText(marker)), ">");
   EXPECT_EQ(plotted->constructionIndex, PlotPointFromMeasuresRectangularConstruction);
   EXPECT_EQ(ParentsOf(plotted), (std::vector<ObjectRecord*>{objects[7], marker, grid}));
   EXPECT_EQ(moved->constructionIndex, TranslateFixedRectangularConstruction);
@@ -764,7 +765,7 @@ TEST_P(PreviousFormatDocuments, MoveAnimateAndPresentationButtonsActOnTheirTarge
   ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
   auto named = [&](const char* label) -> ObjectRecord* {
     for (ObjectRecord* each : opened.objects) {
-      if (std::string(LabelText(&each->label)) == label) return each;
+      if (std::string(ObjectLabelText(each)) == label) return each;
     }
     return nullptr;
   };
@@ -873,7 +874,7 @@ TEST_P(PreviousFormatDocuments, TablesOpenWithTheirEntries) {
   EXPECT_EQ(opened.loaded.result, kObjectsNotRecognised);
   const std::vector<ObjectRecord*>& objects = opened.objects;
   ASSERT_EQ(objects.size(), 7u);
-  EXPECT_EQ(std::string(LabelText(&objects[6]->label)), "After");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[6])), "After");
   ObjectRecord* entries = objects[4];
   ObjectRecord* empty = objects[5];
   for (ObjectRecord* each : {entries, empty}) {
@@ -969,8 +970,8 @@ TEST_P(PreviousFormatDocuments, AnAxisKeepsItsStoredLabelFlag) {
     if (each->objectClass == kAxisClass) axes.push_back(each);
   }
   ASSERT_EQ(axes.size(), 2u);
-  EXPECT_EQ(axes[0]->label.shown, 1);
-  EXPECT_EQ(axes[1]->label.shown, 0);
+  EXPECT_EQ(ObjectLabelShown(axes[0]), 1);
+  EXPECT_EQ(ObjectLabelShown(axes[1]), 0);
   ExpectReopensAsRead(opened.loaded.document, "axes");
 }
 
@@ -993,7 +994,7 @@ TEST_P(PreviousFormatDocuments, AnObjectWithNothingToPlaceItByIsLeftOut) {
   EXPECT_EQ(loaded.result, kObjectsNotRecognised);
   const std::vector<ObjectRecord*> objects = Objects(loaded);
   ASSERT_EQ(objects.size(), 1u);
-  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "P");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[0])), "P");
 }
 
 // The old figures of the tests above, each as a person would open it.
@@ -1152,7 +1153,7 @@ TEST_F(PreviousFormatFiles, TextSizesAreConvertedFromPoints) {
     ASSERT_EQ(loaded.result, kPreviousFormatDocument) << c.stored;
     ObjectRecord* object = DocumentPages(loaded.document)[0]->firstObject;
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object->textStyle.style.fields[kStyleSize], c.size) << c.stored;
+    EXPECT_EQ(ObjectTextStyle(object)->style.fields[kStyleSize], c.size) << c.stored;
   }
 }
 
@@ -1175,8 +1176,8 @@ TEST_F(PreviousFormatFiles, TheFontTableNamesTheFaces) {
   ASSERT_NE(first->next, nullptr);
   FontRecord symbol{};
   SetFontRecordName(&symbol, "Symbol", 7);
-  EXPECT_EQ(first->textStyle.style.fields[kStyleFont], FontNumberForRecord(&symbol));
-  EXPECT_EQ(first->next->textStyle.style.fields[kStyleFont], 1);
+  EXPECT_EQ(ObjectTextStyle(first)->style.fields[kStyleFont], FontNumberForRecord(&symbol));
+  EXPECT_EQ(ObjectTextStyle(first->next)->style.fields[kStyleFont], 1);
 }
 
 TEST_F(PreviousFormatFiles, CalculationCodesBecomeEditorTokens) {

@@ -30,6 +30,7 @@
 #include "core/model/objects/polygons.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/objects/captions.h"
 #include "core/tools/split_merge/point_slide.h"
@@ -631,7 +632,7 @@ ResultCode SplitApart(ObjectRecord* point) {
     InsertObjectInSketch(fresh, made.empty() ? point : made.back());
     made.push_back(fresh);
     SetPointPosition(fresh, spread(k), 1, nullptr);
-    if (point->label.shown != 0) AutoShowNewPointLabel(fresh);
+    if (ObjectLabelShown(point) != 0) AutoShowNewPointLabel(fresh);
     triples += groups[k].size();
   }
   const std::uint32_t childCount = PointerListLength(point->children);
@@ -1004,7 +1005,7 @@ MenuChoice MergedTextChoice(const std::vector<ObjectRecord*>& selected) {
   }
   bool allTexts = selected.size() >= 2;
   for (ObjectRecord* each = CurrentSketch->selectionHead; allTexts && each != nullptr; each = each->selectionLink) {
-    allTexts = each->objectClass == kTextObjectClass && each->label.shown != 0 && each->category != kMergedTextCategory;
+    allTexts = each->objectClass == kTextObjectClass && ObjectLabelShown(each) != 0 && each->category != kMergedTextCategory;
   }
   if (allTexts) return Choose(kMergeTextItemText, 0, kMergeTextAction, 0);
   return MenuChoice{};
