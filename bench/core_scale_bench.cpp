@@ -40,6 +40,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_motion_services.h"
@@ -254,9 +255,12 @@ void MeasureMemory(double* heap, double* resident) {
 }
 
 // Bytes an object of a grid of range(0) objects takes, heap and resident, with the undo steps
-// that built it and after they were dropped.
+// that built it and after they were dropped. The objects are made with the program's own
+// preferences, as the running program makes them (their labels then take the default style).
 void BM_BytesPerObject(benchmark::State& state) {
   TestConstructions constructions;
+  const ApplicationPreferences saved = Preferences;
+  SetDefaultPreferences(&Preferences, 0);
   const auto objects = static_cast<double>(state.range(0));
   for (auto _ : state) {
     double heap0 = 0, resident0 = 0, heap1 = 0, resident1 = 0, heap2 = 0, resident2 = 0;
@@ -271,6 +275,7 @@ void BM_BytesPerObject(benchmark::State& state) {
     state.counters["resident_without_undo"] = (resident2 - resident0) / objects;
     FreeGrid(grid);
   }
+  Preferences = saved;
 }
 BENCHMARK(BM_BytesPerObject)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

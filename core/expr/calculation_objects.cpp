@@ -18,6 +18,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 
 namespace {
@@ -62,7 +63,7 @@ std::int32_t Category(const ObjectRecord* object) { return object->category; }
 
 std::int32_t Label(const ObjectRecord* object, char* buffer, std::int32_t size) {
   if (size <= 0) return 0;
-  const char* text = LabelText(&object->label);
+  const char* text = ObjectLabelText(object);
   std::int32_t length = 0;
   while (text[length] != '\0' && length + 1 < size) {
     buffer[length] = text[length];

@@ -5,6 +5,7 @@
 #include "core/expr/parameters.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/services/dialogs.h"
 #include "core/strings/indexed_strings.h"
 
@@ -41,7 +42,7 @@ std::int32_t RunParameterDialog(ObjectRecord* parameter, ExpressionDefinition* d
   GetIndexedString(kDialogTextGroup, editing ? kEditParameterTitle : kNewParameterTitle, record.title,
                    sizeof record.title);
   if (editing) {
-    CopyName(record.name, LabelText(&parameter->label));
+    CopyName(record.name, ObjectLabelText(parameter));
     record.unitKind = UnitKindOf(parameter->category);
     record.value = GetParameterValue(parameter);
     record.unitKindState = 0;

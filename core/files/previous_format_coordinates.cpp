@@ -50,6 +50,7 @@
 #include "core/model/objects/transform_records.h"
 #include "core/model/objects/transformations.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/services/fonts.h"
@@ -85,7 +86,12 @@ namespace previous_format {
   if (axis == nullptr) return kObjectsNotRecognised;
   const std::int16_t hidden = pending.record[kRecordHidden] != 0 ? kHiddenByUser : kShown;
   if (axis->hidden != hidden) SetObjectHidden(axis, hidden);
-  if (pending.hasLabelPlace) axis->label.anchor = (pending.labelPlace - 0.5) * (first ? 2 : -2) + 0.5;
+  if (pending.hasLabelPlace) {
+    const LabelRecord* label = ObjectLabel(axis);
+    const ResultCode placed = SetObjectLabelPlace(axis, (pending.labelPlace - 0.5) * (first ? 2 : -2) + 0.5,
+                                                  label->offsetH, label->offsetV);
+    if (placed != kResultSuccess) return placed;
+  }
   *built = axis;
   return SetLabelShown(axis, pending.record[kRecordLabelShown] != 0, false);
 }
@@ -127,7 +133,7 @@ constexpr std::int32_t kLineAtHorizontalValue = 7;  // the parent rule of a line
     reader.marker = CreateParameter(PreviousFormatPalette[0], kParameterCategory, 0);
     if (reader.marker == nullptr) return kResultOutOfMemory;
     SetObjectHidden(reader.marker, kHiddenReplacedByImage);
-    if (SetLabelRecordText(&reader.marker->label, ">", 1) == kResultSuccess) reader.marker->label.level = kLabelTyped;
+    if (SetObjectLabelLevelAndText(reader.marker, kLabelTyped, ">", 1) != kResultSuccess) return kResultOutOfMemory;
   }
   const bool vertical = pending.parentRule == kLineAtHorizontalValue;
   ObjectRecord* plotted =

@@ -18,6 +18,7 @@
 #include "core/model/objects/tables.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 
 struct DocumentRecord;
@@ -179,9 +180,9 @@ struct BuiltHelpers {
   bool Keep(ObjectRecord* object) {
     if (object == nullptr || count >= room) return false;
     SetObjectHidden(object, kHiddenReplacedByImage);
-    if (style != nullptr) std::memcpy(object->textStyle.style.fields, style->fields, sizeof style->fields);
+    // Kept first, so that DeleteAll takes it away with the others when its style cannot be set.
     objects[count++] = object;
-    return true;
+    return style == nullptr || SetObjectTextStyleFields(object, style, kTextStyleFieldCount) == kResultSuccess;
   }
   void DeleteAll() {
     while (count > 0) DeleteSketchObject(objects[--count], true, true);

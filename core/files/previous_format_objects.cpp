@@ -50,6 +50,7 @@
 #include "core/model/objects/transform_records.h"
 #include "core/model/objects/transformations.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/services/fonts.h"
@@ -446,13 +447,14 @@ struct PreviousClassData {
 }
 
 // The built object takes the record's colour and text style, and an independent point its place.
-void FinishPreviousObject(const PendingObject& pending, const ObjectTemplate& objectTemplate, ObjectRecord* object) {
+[[nodiscard]] ResultCode FinishPreviousObject(const PendingObject& pending, const ObjectTemplate& objectTemplate,
+                                              ObjectRecord* object) {
   object->colour = objectTemplate.colour;
   // A category a document cannot keep as it is (a table's, once its construction was made
   // independent for want of parents) becomes the one a saved copy reopens with.
   const std::int32_t kept = CategoryKeptByDocument(object->category, object->constructionIndex);
   if (IsCategory(kept)) object->category = static_cast<std::uint8_t>(kept);
-  std::memcpy(object->textStyle.style.fields, pending.style.fields, sizeof pending.style.fields);
+  if (SetObjectTextStyleFields(object, &pending.style, kTextStyleFieldCount) != kResultSuccess) return kResultOutOfMemory;
   if (HasTextPart(object)) SetTextObjectStyle(object, &pending.style, 0);
   if (pending.objectClass == kPointClass && pending.construction == IndependentObjectConstruction) {
     const RealPoint position{std::isfinite(pending.reals[0]) ? pending.reals[0] : 0.0,
@@ -460,6 +462,7 @@ void FinishPreviousObject(const PendingObject& pending, const ObjectTemplate& ob
     SetPointPosition(object, position, 1, nullptr);
   }
   UpdateObject(object, nullptr, true);
+  return kResultSuccess;
 }
 
 }  // namespace
@@ -506,12 +509,15 @@ void FinishPreviousObject(const PendingObject& pending, const ObjectTemplate& ob
   *built = created.object;
   ResultCode result = kResultSuccess;
   if (!labelled) {
-    created.object->label.anchor = stored.anchor;
-    created.object->label.offsetH = stored.offsetH;
-    created.object->label.offsetV = stored.offsetV;
-    if (stored.shown != 0) result = SetLabelShown(created.object, true, false);
+    result = SetObjectLabelPlace(created.object, stored.anchor, stored.offsetH, stored.offsetV);
+    if (result == kResultSuccess && stored.shown != 0) result = SetLabelShown(created.object, true, false);
   }
-  FinishPreviousObject(pending, objectTemplate, created.object);
+  if (!IsFatalResult(result)) RaiseResult(&result, FinishPreviousObject(pending, objectTemplate, created.object));
+  // An object that could not be finished goes, before the helpers it may stand on.
+  if (IsFatalResult(result)) {
+    DeleteSketchObject(created.object, true, true);
+    *built = nullptr;
+  }
   return result;
 }
 

@@ -44,6 +44,7 @@
 #include "core/model/objects/transform_records.h"
 #include "core/model/objects/transformations.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/services/fonts.h"
@@ -347,9 +348,9 @@ struct FontMapping {
 
 // Old font numbers become this program's (1 when the file named no face for them), and texts
 // are laid out in them.
-void MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t fontCount) {
+[[nodiscard]] ResultCode MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t fontCount) {
   for (ObjectRecord* object = reader.sketch->firstObject; object != nullptr; object = object->next) {
-    TextStyle style = object->textStyle.style;
+    TextStyle style = ObjectTextStyle(object)->style;
     const std::int16_t stored = style.fields[kStyleFont];
     std::int16_t mapped = 1;
     if (!reader.bigEndian) {
@@ -358,12 +359,13 @@ void MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t font
       }
     }
     style.fields[kStyleFont] = mapped;
-    object->textStyle.style = style;
+    if (SetObjectTextStyleFields(object, &style, kTextStyleFieldCount) != kResultSuccess) return kResultOutOfMemory;
     if (!HasTextPart(object)) continue;
     // In its real font the text takes another size: it is laid out again, and its box follows.
-    SetTextObjectStyle(object, &style, object->textStyle.fontSlot);
+    SetTextObjectStyle(object, &style, ObjectTextStyle(object)->fontSlot);
     if (TextMarkup().relayout != nullptr) TextMarkup().relayout(object, false);
   }
+  return kResultSuccess;
 }
 
 // What a document's reader leaves of each object it reads, before the page is computed once
@@ -374,13 +376,18 @@ void MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t font
 // and reopening it gives.
 void SettleConvertedPage(const SketchRecord* sketch) {
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
-    if (object->hidden > kHiddenByUser && object->label.level <= kLabelWrittenAbove) {
-      ClearLabelRecord(&object->label);
-      object->label.level = kLabelNone;
+    if (object->hidden > kHiddenByUser && ObjectLabel(object)->level <= kLabelWrittenAbove) {
+      // The label goes back to none, which needs no block.
+      if (ObjectLabelBlock* block = ObjectOwnLabelBlock(object)) {
+        ClearLabelRecord(&block->label);
+        block->label.level = kLabelNone;
+      } else {
+        object->labelSlot.block = nullptr;
+      }
       InitObjectLabel(object, nullptr);
     }
     const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
-    if (object->label.shown != 0 && allowed != nullptr && !allowed(object)) object->label.shown = 0;
+    if (ObjectLabelShown(object) && allowed != nullptr && !allowed(object)) HideObjectLabel(object);
     if (object->objectClass == kTableClass && TextMarkup().layoutTable != nullptr) TextMarkup().layoutTable(object);
     if (object->objectClass == kActionButtonClass) LayoutButtonFace(object, nullptr);
   }
@@ -401,7 +408,7 @@ void SettleConvertedPage(const SketchRecord* sketch) {
   FontMapping* fonts = nullptr;
   std::uint32_t fontCount = 0;
   if (!reader.bigEndian) RaiseResult(&result, ReadPreviousTrailer(reader, &fonts, &fontCount));
-  if (!IsFatalResult(result)) MapObjectFonts(reader, fonts, fontCount);
+  if (!IsFatalResult(result)) RaiseResult(&result, MapObjectFonts(reader, fonts, fontCount));
   if (!IsFatalResult(result) && reader.system != nullptr) reader.sketch->snapPoints = reader.snapPoints ? 1 : 0;
   FreeCoreMemory(fonts);
   return result;

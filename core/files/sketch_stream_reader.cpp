@@ -34,6 +34,7 @@
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
 
@@ -450,8 +451,7 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   ResultCode result = kResultSuccess;
   if (tag == kTagStyleIndex) result = ReadObjectStyleIndex(reader.stream, reader.styles, &style, &found);
   if (tag == kTagInlineStyle) result = ReadObjectStyleInline(reader.stream, reader.styles, &style, &found);
-  if (found && !IsFatalResult(result))
-    std::memcpy(object->textStyle.style.fields, style.fields, 10 * sizeof(std::int16_t));
+  if (found && !IsFatalResult(result)) RaiseResult(&result, SetObjectTextStyleFields(object, &style, 10));
   return result;
 }
 
@@ -466,12 +466,12 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectTrailerChunks(reader, object));
   if (IsFatalResult(result)) return result;
   // A text is laid out in its object's own style, which the stream keeps apart from the text.
-  if (HasTextPart(object)) SetTextObjectStyle(object, &object->textStyle.style, object->textStyle.fontSlot);
+  if (HasTextPart(object)) SetTextObjectStyle(object, &ObjectTextStyle(object)->style, ObjectTextStyle(object)->fontSlot);
   // A table keeps its cells, not their measures: they are measured once, so that its bounds
   // hold them before anything is drawn or saved.
   if (object->objectClass == kTableClass && TextMarkup().layoutTable != nullptr) TextMarkup().layoutTable(object);
   const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
-  if (object->label.shown != 0 && allowed != nullptr && !allowed(object)) object->label.shown = 0;
+  if (ObjectLabelShown(object) && allowed != nullptr && !allowed(object)) HideObjectLabel(object);
   if (reader.context.sectionVersion > 1) {
     const ResultCode ended = ExpectTag(reader, kTagObjectEnd);
     if (ended != kResultSuccess) return ended;
@@ -608,8 +608,8 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
 // objects carry already, so that a step labelled later never takes a given's letter.
 void ContinueToolLetters(SketchRecord* tool) {
   for (ObjectRecord* object = tool->firstObject; object != nullptr; object = object->next) {
-    if (object->label.level != kLabelFromAlphabet) continue;
-    CountAutoLabelGivenOut(tool, LabelCategory(object), LabelText(&object->label));
+    if (ObjectLabel(object)->level != kLabelFromAlphabet) continue;
+    CountAutoLabelGivenOut(tool, LabelCategory(object), ObjectLabelText(object));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
@@ -158,7 +159,7 @@ void PutSketchHeader(std::uint8_t* at, const SketchWriter& writer, std::uint32_t
     if (RaiseResult(&result, SerializeChunk(row.streamTransfer, object, kTagClassExtraBase + storedClass, writer)))
       return result;
   }
-  const bool labelled = object->label.level > kLabelWrittenAbove;
+  const bool labelled = ObjectLabel(object)->level > kLabelWrittenAbove;
   if (labelled && RaiseResult(&result, SerializeChunk(TransferLabelRecord, object, kTagLabel, writer))) return result;
   const std::uint32_t styleIndex = writer.styleIndexes[number - 1];
   const bool styled = (row.textKind == kTextKindLabel && labelled) ||

@@ -8,6 +8,7 @@
 #include "core/foundation/little_endian.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/text/markup/markup_text.h"
 
@@ -85,7 +86,7 @@ std::int16_t CollectFont(std::int16_t font, const MarkupWriteOptions* options) {
     styleIndexes[k] = kNoStyleIndex;
     const ObjectRecord* object = objects[k];
     if (object == nullptr || !HasStyledText(object)) continue;
-    const TextStyle& style = object->textStyle.style;
+    const TextStyle& style = ObjectTextStyle(object)->style;
     std::uint32_t found = tables->styles.Count();
     for (std::uint32_t i = 0; i < tables->styles.Count(); ++i) {
       if (TextStyleEqual(&tables->styles[i].style, &style)) {

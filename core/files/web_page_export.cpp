@@ -26,6 +26,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
@@ -694,7 +695,7 @@ ResultCode Export::Argument(std::uint8_t writer) {
     case kLabel:
       Separator();
       if (shown_) {
-        QuotedText(LabelText(&object_->label), LabelTextLength(&object_->label));
+        QuotedText(ObjectLabelText(object_), ObjectLabelTextLength(object_));
       } else {
         QuotedText("", 0);
       }
@@ -799,10 +800,10 @@ void Export::Attributes() {
     any = true;
   };
   const std::uint8_t mask = row_->attributes;
-  if (shown_ && object_->objectClass == kPointClass && object_->label.shown != 0) {
+  if (shown_ && object_->objectClass == kPointClass && ObjectLabelShown(object_) != 0) {
     next();
     Text("label(");
-    QuotedText(LabelText(&object_->label), LabelTextLength(&object_->label));
+    QuotedText(ObjectLabelText(object_), ObjectLabelTextLength(object_));
     Char(')');
   }
   if (shown_ && (mask & kAttributeColour) != 0) {

@@ -6,6 +6,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/foundation/colours.h"
 #include "core/tools/buttons/button_actions.h"
@@ -51,7 +52,7 @@ void DrawButtonFace(DrawingPort* port, ObjectRecord* button) {
   winapi::HDC dc = port->targetDc;
   const int level = winapi::SaveDC(dc);
   winapi::LOGFONT logFont{};
-  winapi::HFONT font = CreateStyleFont(&button->textStyle.style, &logFont);
+  winapi::HFONT font = CreateStyleFont(&ObjectTextStyle(button)->style, &logFont);
   if (font != nullptr) winapi::SelectObject(dc, font);
 
   const bool pressed = LooksPressed(button);
@@ -62,7 +63,7 @@ void DrawButtonFace(DrawingPort* port, ObjectRecord* button) {
   std::uint32_t black = kBlack;
   std::uint32_t white = kWhite;
   PackedColor text = kNoColor;
-  RgbTripletToColor(&button->textStyle.style, &text);
+  RgbTripletToColor(&ObjectTextStyle(button)->style, &text);
   if (text == kNoColor) text = kBlack;
   if (dimmed) {
     for (std::uint32_t* colour : {&face, &black, &white, &frame, &text}) DimColor(colour);
@@ -95,9 +96,9 @@ void DrawButtonFace(DrawingPort* port, ObjectRecord* button) {
   winapi::RECT textRect{b.left + h + inset + 1 + shift, b.top + top1 + top2 - 1 + shift, b.right, b.bottom};
   winapi::SetTextColor(dc, text);
   winapi::SetBkMode(dc, winapi::TRANSPARENT);
-  const std::int32_t length = LabelTextLength(&button->label);
+  const std::int32_t length = ObjectLabelTextLength(button);
   if (length > 0)
-    winapi::DrawText(dc, LabelText(&button->label), length, &textRect, winapi::DT_NOPREFIX | winapi::DT_SINGLELINE);
+    winapi::DrawText(dc, ObjectLabelText(button), length, &textRect, winapi::DT_NOPREFIX | winapi::DT_SINGLELINE);
 
   if (button->drawFlags & kDrawToolTarget) DrawFrameAround(dc, b, kTargetFrame, port->toolTargetColor, 0);
   if (button->drawFlags & kDrawHighlighting) {
@@ -111,7 +112,7 @@ void DrawButtonFace(DrawingPort* port, ObjectRecord* button) {
 }
 
 void DrawButtonObject(DrawingPort* port, ObjectRecord* button) {
-  if (button->textStyle.labelBoxWidth < 0) {
+  if (ObjectTextStyle(button)->labelBoxWidth < 0) {
     // A face whose label changed without a layout: laid out now and drawn again where it grew.
     LayoutButtonFace(button, nullptr);
     InvalidateObject(button);

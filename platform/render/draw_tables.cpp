@@ -7,6 +7,7 @@
 #include "core/model/objects/tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/foundation/colours.h"
@@ -54,7 +55,7 @@ void DrawTable(DrawingPort* port, ObjectRecord* table, std::int32_t stopLine) {
   const TableRecord* data = TableData(table);
   const ShortRect bounds = table->bounds;
   const std::int32_t g = DisplayMetrics.tableGap;
-  TextDrawContext context{port, table->textStyle.style, 0, 0};
+  TextDrawContext context{port, ObjectTextStyle(table)->style, 0, 0};
   BeginTextDrawing(&context);
   EraseRectToWindowColor(&context, &bounds);
   if (bounds.bottom >= kFarthest && stopLine >= kFarthest) {

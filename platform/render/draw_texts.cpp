@@ -6,6 +6,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/services/text_drawing.h"
@@ -35,7 +36,7 @@ void DrawTextObjectMarkup(DrawingPort* port, ObjectRecord* object) {
   if (markup == nullptr) return;
   const std::int32_t* margins =
       object->objectClass == kTextObjectClass ? DisplayMetrics.captionMargins : DisplayMetrics.valueTextMargins;
-  TextDrawContext context{port, object->textStyle.style, 0, 0};
+  TextDrawContext context{port, ObjectTextStyle(object)->style, 0, 0};
   if (markup->dirty) MarkupLayout(markup, &context);
   context.penH = static_cast<std::int16_t>(object->bounds.left + margins[0]);
   context.baselineV = static_cast<std::int16_t>(object->bounds.top + markup->metrics.ascent + margins[1]);

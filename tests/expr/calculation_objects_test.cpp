@@ -23,6 +23,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/object_values.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/measurement_text.h"
@@ -227,7 +228,7 @@ TEST(CalculationObjects, FormulaTextsNameRealParentsByTheirLabels) {
   ObjectRecord* a = sketch.Parameter(2);
   ObjectRecord* c = sketch.Calculation({kA, kTokenTimes, 2}, {a});
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(SetLabelRecordText(&a->label, "t 1", 3), kResultSuccess);
+  EXPECT_EQ(SetObjectLabelText(a, "t 1", 3), kResultSuccess);
   char text[64];
   FormatCalculationFormula(c, sizeof text, text, true);
   EXPECT_STREQ(text, "(t 1)*2");

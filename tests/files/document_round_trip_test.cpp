@@ -28,6 +28,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/progress_feedback_double.h"
@@ -83,10 +84,10 @@ void ExpectSameObjects(SketchRecord* written, SketchRecord* read, bool colours =
     }
     EXPECT_EQ(a->defined, b->defined) << i;
     EXPECT_EQ(a->bounds, b->bounds) << i;
-    EXPECT_EQ(a->label.level, b->label.level) << i;
+    EXPECT_EQ(ObjectLabel(a)->level, ObjectLabel(b)->level) << i;
     // Numbered placeholders are made afresh on reading; only labels above them are stored.
-    if (a->label.level > kLabelFromParents) {
-      EXPECT_STREQ(LabelText(&a->label), LabelText(&b->label)) << i;
+    if (ObjectLabel(a)->level > kLabelFromParents) {
+      EXPECT_STREQ(ObjectLabelText(a), ObjectLabelText(b)) << i;
     }
     if (a->objectClass == kPointClass && a->defined) {
       EXPECT_DOUBLE_EQ(PointPosition(a).h, PointPosition(b).h) << i;
@@ -136,7 +137,7 @@ TEST_F(DocumentRoundTrip, EveryObjectClassComesBackAndWritesTheSameBytes) {
   EXPECT_EQ(page->labelCounters[kPointClass].subscriptCounter, 2);
   std::int32_t numbered = 0;
   for (const ObjectRecord* object = page->firstObject; object != nullptr; object = object->next) {
-    if (object->objectClass == kPointClass && object->label.level == kLabelNumbered) ++numbered;
+    if (object->objectClass == kPointClass && ObjectLabel(object)->level == kLabelNumbered) ++numbered;
   }
   EXPECT_EQ(page->labelCounters[kPointClass].numberCounter, 1 + numbered);
   EXPECT_EQ(page->labelCounters[18].nextLetter, 3);
@@ -404,7 +405,7 @@ TEST_F(DocumentRoundTrip, ALabelLongerThanTheSharedBufferComesBackWhole) {
   ASSERT_EQ(result, kResultSuccess);
   LoadedDocument loaded(bytes);
   ASSERT_EQ(loaded.result, kResultSuccess);
-  EXPECT_EQ(std::string(LabelText(&DocumentPages(loaded.document)[0]->firstObject->label)), text);
+  EXPECT_EQ(std::string(ObjectLabelText(DocumentPages(loaded.document)[0]->firstObject)), text);
 }
 
 // Arcs, their interiors, points on them and transformed images, whose construction records

@@ -2,6 +2,7 @@
 // move, animate and presentation buttons acting on their targets.
 #include <gtest/gtest.h>
 
+#include "core/model/sketch/object_label_block.h"
 #include "tests/files/previous_format_documents.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_P(PreviousFormatDocuments, HideAndShowButtonsActOnTheirTargets) {
     EXPECT_EQ(ButtonData(button)->action, i == 2 ? kButtonShow : kButtonHide);
     EXPECT_EQ(ObjectParent(button, 0), objects[0]);
     EXPECT_EQ(ObjectParent(button, 1), objects[1]);
-    EXPECT_EQ(std::string(LabelText(&button->label)), i == 2 ? "Show" : "Hide");
+    EXPECT_EQ(std::string(ObjectLabelText(button)), i == 2 ? "Show" : "Hide");
     EXPECT_EQ(button->bounds.left, 200);
     EXPECT_EQ(button->bounds.top, 40);
   }
@@ -49,7 +50,7 @@ TEST_P(PreviousFormatDocuments, MoveAnimateAndPresentationButtonsActOnTheirTarge
   ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
   auto named = [&](const char* label) -> ObjectRecord* {
     for (ObjectRecord* each : opened.objects) {
-      if (std::string(LabelText(&each->label)) == label) return each;
+      if (std::string(ObjectLabelText(each)) == label) return each;
     }
     return nullptr;
   };

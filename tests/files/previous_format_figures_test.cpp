@@ -4,6 +4,7 @@
 // objects with nothing to place them by.
 #include <gtest/gtest.h>
 
+#include "core/model/sketch/object_label_block.h"
 #include "tests/files/previous_format_documents.h"
 
 namespace {
@@ -57,10 +58,10 @@ TEST_P(PreviousFormatDocuments, AFigureOpensWithItsObjects) {
   EXPECT_EQ(PointPosition(a).h, 10);
   EXPECT_EQ(PointPosition(a).v, 20);
   EXPECT_EQ(PointPosition(c).h, 60);
-  EXPECT_EQ(std::string(LabelText(&a->label)), "A");
-  EXPECT_EQ(a->label.shown, 1);
-  EXPECT_EQ(a->label.offsetH, 12);
-  EXPECT_EQ(a->label.offsetV, -7);
+  EXPECT_EQ(std::string(ObjectLabelText(a)), "A");
+  EXPECT_EQ(ObjectLabelShown(a), 1);
+  EXPECT_EQ(ObjectLabel(a)->offsetH, 12);
+  EXPECT_EQ(ObjectLabel(a)->offsetV, -7);
   EXPECT_EQ(objects[3]->style, 2);       // old line style 1
   EXPECT_EQ(objects[4]->traceFlag, 1);
   ObjectRecord* text = objects[6];
@@ -72,10 +73,10 @@ TEST_P(PreviousFormatDocuments, AFigureOpensWithItsObjects) {
   EXPECT_EQ(TextData(text)->markup->dirty, kMarkupClean);
   EXPECT_GT(text->bounds.right, text->bounds.left);
   EXPECT_GT(text->bounds.bottom, text->bounds.top);
-  EXPECT_EQ(text->textStyle.style.fields[kStyleSize], bigEndian ? 14 : 12);
-  EXPECT_EQ(text->textStyle.style.fields[kStyleBold], kStyleOn);
-  EXPECT_EQ(text->textStyle.style.fields[kStyleFont], 1);
-  EXPECT_EQ(std::string(LabelText(&objects[7]->label)), "Length AB");
+  EXPECT_EQ(ObjectTextStyle(text)->style.fields[kStyleSize], bigEndian ? 14 : 12);
+  EXPECT_EQ(ObjectTextStyle(text)->style.fields[kStyleBold], kStyleOn);
+  EXPECT_EQ(ObjectTextStyle(text)->style.fields[kStyleFont], 1);
+  EXPECT_EQ(std::string(ObjectLabelText(objects[7])), "Length AB");
   // Units and precisions of the header.
   const SketchRecord* page = DocumentPages(loaded.document)[0];
   EXPECT_EQ(page->preferences.angleUnit, 1);   // old degrees
@@ -126,7 +127,7 @@ TEST_P(PreviousFormatDocuments, AnObjectOnASkippedObjectIsSkippedToo) {
   EXPECT_TRUE(loaded.openAsCopy);
   const std::vector<ObjectRecord*> objects = Objects(loaded);
   ASSERT_EQ(objects.size(), 1u);
-  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "K");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[0])), "K");
 }
 
 TEST_P(PreviousFormatDocuments, ClassesNotBuiltHereAreReadThroughAndLeftOut) {
@@ -282,8 +283,8 @@ TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem
   EXPECT_NEAR(PointPosition(unit).h - PointPosition(origin).h, PixelsPerUnit[kUnitCentimetres], 1e-9);
   EXPECT_NEAR(PointPosition(onAxis).h, 260, 1e-9);
   EXPECT_NEAR(PointPosition(onAxis).v, 150, 1e-9);
-  EXPECT_DOUBLE_EQ(horizontal->label.anchor, 1.0);
-  EXPECT_DOUBLE_EQ(vertical->label.anchor, 1.0);
+  EXPECT_DOUBLE_EQ(ObjectLabel(horizontal)->anchor, 1.0);
+  EXPECT_DOUBLE_EQ(ObjectLabel(vertical)->anchor, 1.0);
   EXPECT_EQ(grid->colour, PreviousFormatPalette[2]);
   EXPECT_EQ(opened.loaded.document != nullptr ? DocumentPages(opened.loaded.document)[0]->snapPoints : -1, 1);
   const std::vector<ObjectRecord*> drawn = DrawnObjects(DocumentPages(opened.loaded.document)[0]);
@@ -308,7 +309,7 @@ TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem
   ObjectRecord* moved = objects[13];
   ObjectRecord* line = objects[14];
   EXPECT_EQ(marker->objectClass, kCalculationClass);
-  EXPECT_EQ(std::string(LabelText(&marker->label)), ">");
+  EXPECT_EQ(std::string(ObjectLabelText(marker)), ">");
   EXPECT_EQ(plotted->constructionIndex, PlotPointFromMeasuresRectangularConstruction);
   EXPECT_EQ(ParentsOf(plotted), (std::vector<ObjectRecord*>{objects[7], marker, grid}));
   EXPECT_EQ(moved->constructionIndex, TranslateFixedRectangularConstruction);
@@ -368,8 +369,8 @@ TEST_P(PreviousFormatDocuments, AnAxisKeepsItsStoredLabelFlag) {
     if (each->objectClass == kAxisClass) axes.push_back(each);
   }
   ASSERT_EQ(axes.size(), 2u);
-  EXPECT_EQ(axes[0]->label.shown, 1);
-  EXPECT_EQ(axes[1]->label.shown, 0);
+  EXPECT_EQ(ObjectLabelShown(axes[0]), 1);
+  EXPECT_EQ(ObjectLabelShown(axes[1]), 0);
   ExpectReopensAsRead(opened.loaded.document, "axes");
 }
 
@@ -392,7 +393,7 @@ TEST_P(PreviousFormatDocuments, AnObjectWithNothingToPlaceItByIsLeftOut) {
   EXPECT_EQ(loaded.result, kObjectsNotRecognised);
   const std::vector<ObjectRecord*> objects = Objects(loaded);
   ASSERT_EQ(objects.size(), 1u);
-  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "P");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[0])), "P");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Bool(),

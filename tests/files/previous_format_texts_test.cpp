@@ -3,6 +3,7 @@
 // and a text whose length is damaged.
 #include <gtest/gtest.h>
 
+#include "core/model/sketch/object_label_block.h"
 #include "tests/files/previous_format_documents.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST_P(PreviousFormatDocuments, TextsOfTheOtherPlatformAreTranslated) {
   ASSERT_EQ(loaded.result, kPreviousFormatDocument);
   const std::vector<ObjectRecord*> objects = Objects(loaded);
   ASSERT_EQ(objects.size(), 2u);
-  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "caf\xE9");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[0])), "caf\xE9");
   EXPECT_EQ(PlainText(TextData(objects[1])->markup), "menu caf\xE9");
 }
 
@@ -70,7 +71,7 @@ TEST_F(PreviousFormatFiles, TextSizesAreConvertedFromPoints) {
     ASSERT_EQ(loaded.result, kPreviousFormatDocument) << c.stored;
     ObjectRecord* object = DocumentPages(loaded.document)[0]->firstObject;
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object->textStyle.style.fields[kStyleSize], c.size) << c.stored;
+    EXPECT_EQ(ObjectTextStyle(object)->style.fields[kStyleSize], c.size) << c.stored;
   }
 }
 
@@ -93,8 +94,8 @@ TEST_F(PreviousFormatFiles, TheFontTableNamesTheFaces) {
   ASSERT_NE(first->next, nullptr);
   FontRecord symbol{};
   SetFontRecordName(&symbol, "Symbol", 7);
-  EXPECT_EQ(first->textStyle.style.fields[kStyleFont], FontNumberForRecord(&symbol));
-  EXPECT_EQ(first->next->textStyle.style.fields[kStyleFont], 1);
+  EXPECT_EQ(ObjectTextStyle(first)->style.fields[kStyleFont], FontNumberForRecord(&symbol));
+  EXPECT_EQ(ObjectTextStyle(first->next)->style.fields[kStyleFont], 1);
 }
 
 // A text holding NUL bytes opens with the rest of its text, and keeps it when saved natively.

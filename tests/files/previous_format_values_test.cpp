@@ -3,6 +3,7 @@
 // and the old calculation codes turned into the editor's tokens.
 #include <gtest/gtest.h>
 
+#include "core/model/sketch/object_label_block.h"
 #include "tests/files/previous_format_documents.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST_P(PreviousFormatDocuments, AFreeCalculationComputesItsValue) {
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0]->objectClass, kCalculationClass);
   EXPECT_DOUBLE_EQ(Calculation(objects[0])->measurement.value, 2.5);
-  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "Sum");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[0])), "Sum");
 }
 
 TEST_P(PreviousFormatDocuments, TypedTransformationsKeepTheirValues) {
@@ -98,7 +99,7 @@ TEST_P(PreviousFormatDocuments, MeasurementCaptionsBecomeLabels) {
   const std::vector<ObjectRecord*> objects = Objects(loaded);
   ASSERT_EQ(objects.size(), 4u);
   EXPECT_EQ(objects[2]->constructionIndex, MeasureDistanceConstruction);
-  EXPECT_EQ(std::string(LabelText(&objects[2]->label)), "Span");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[2])), "Span");
   EXPECT_EQ(Measurement(objects[2])->captionMode, kCaptionLabel);
   EXPECT_NEAR(Measurement(objects[2])->value, 50, 1e-9);
   EXPECT_EQ(objects[2]->bounds.left, 70);
@@ -145,7 +146,7 @@ TEST_P(PreviousFormatDocuments, TablesOpenWithTheirEntries) {
   EXPECT_EQ(opened.loaded.result, kObjectsNotRecognised);
   const std::vector<ObjectRecord*>& objects = opened.objects;
   ASSERT_EQ(objects.size(), 7u);
-  EXPECT_EQ(std::string(LabelText(&objects[6]->label)), "After");
+  EXPECT_EQ(std::string(ObjectLabelText(objects[6])), "After");
   ObjectRecord* entries = objects[4];
   ObjectRecord* empty = objects[5];
   for (ObjectRecord* each : {entries, empty}) {

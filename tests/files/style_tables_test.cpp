@@ -16,6 +16,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
@@ -50,6 +51,7 @@ class StyleTables : public ::testing::Test {
     ASSERT_EQ(StreamOpenMemory(0, &stream_), kResultSuccess);
   }
   void TearDown() override {
+    for (auto& bytes : objects_) FreeObjectLabelBlock(reinterpret_cast<ObjectRecord*>(bytes.data()));
     EXPECT_EQ(StreamFree(stream_), kResultSuccess);
     SetFontTableAccess(previous_);
   }
@@ -58,9 +60,9 @@ class StyleTables : public ::testing::Test {
     objects_.emplace_back(sizeof(ObjectRecord), 0);
     auto* object = reinterpret_cast<ObjectRecord*>(objects_.back().data());
     object->objectClass = kPointClass;
-    TextStyleInit(&object->textStyle.style, 1);
-    object->textStyle.style.fields[kStyleFont] = font;
-    object->textStyle.style.fields[kStyleSize] = size;
+    TextStyleInit(&MutableObjectTextStyle(object)->style, 1);
+    MutableObjectTextStyle(object)->style.fields[kStyleFont] = font;
+    MutableObjectTextStyle(object)->style.fields[kStyleSize] = size;
     return object;
   }
   Bytes Written() {

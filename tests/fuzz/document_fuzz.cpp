@@ -18,6 +18,7 @@
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/fuzz/fuzz_start.h"
@@ -64,7 +65,7 @@ DocumentFacts FactsOf(DocumentRecord* document) {
   for (std::uint32_t page = 0; page < DocumentPageCount(document); ++page) {
     std::vector<ObjectFacts>& objects = facts.emplace_back();
     for (ObjectRecord* object = pages[page]->firstObject; object != nullptr; object = object->next) {
-      const char* label = LabelText(&object->label);
+      const char* label = ObjectLabelText(object);
       objects.push_back(ObjectFacts{object->bounds, object->category, object->defined, label != nullptr ? label : ""});
     }
   }

@@ -25,6 +25,7 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/editor/text_editor.h"
 #include "core/text/objects/caption_editing.h"
@@ -85,7 +86,7 @@ std::vector<std::uint8_t> PageBytes(SketchRecord* page) {
 std::vector<std::string> Labels(SketchRecord* page) {
   std::vector<std::string> labels;
   for (ObjectRecord* each : PageObjects(page)) {
-    if (each->label.level == kLabelTyped) labels.emplace_back(LabelText(&each->label));
+    if (ObjectLabel(each)->level == kLabelTyped) labels.emplace_back(ObjectLabelText(each));
   }
   return labels;
 }

@@ -5,9 +5,12 @@
 
 #include <QAction>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/command_rows.h"
@@ -61,6 +64,49 @@ TEST(MenuCommandResults, EachRefusalIsShownOnceWhetherTheCommandToldItOrNot) {
     ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
     EXPECT_EQ(t.program.alerts.Alerts()[0].code, c.shown);
     EXPECT_EQ(t.PageObjects().size(), objects.size()) << "nothing was made";
+  }
+}
+
+// Points keep their numbered names in their records; showing their labels gives them blocks of
+// their own, and without memory for those the command says so and no label is shown.
+TEST(MenuCommandResults, ShowLabelsWithoutMemoryForTheLabelsBlocksSaysSoAndShowsNone) {
+  ViewUnderTest t;
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(100, 100));
+  t.Click(QPoint(300, 100));
+  t.ChooseTool(kToolTranslateArrow);
+  const ViewUnderTest::Objects points = t.PageObjects();
+  ASSERT_EQ(points.size(), 2u);
+  std::vector<std::string> names;
+  {
+    CurrentSketchScope scope(t.sketch);
+    DeselectAll();
+    for (ObjectRecord* point : points) {
+      EXPECT_TRUE(LabelSlotHoldsName(point));
+      names.emplace_back(ObjectLabelText(point));
+      (void)SelectObject(point);  // the layer is not needed
+    }
+  }
+  t.program.alerts.Clear();
+  {
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    t.Command(kShowLabelsRow);
+  }
+  PumpEvents(5);
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(t.program.alerts.Alerts()[0].code, kOutOfMemory);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_FALSE(ObjectLabelShown(points[i]));
+    EXPECT_EQ(ObjectLabelText(points[i]), names[i]);
+  }
+  t.program.alerts.Clear();
+  t.Command(kShowLabelsRow);
+  PumpEvents(5);
+  EXPECT_TRUE(t.program.alerts.Alerts().empty());
+  for (ObjectRecord* point : points) {
+    EXPECT_TRUE(ObjectLabelShown(point));
+    EXPECT_EQ(ObjectLabel(point)->level, kLabelFromAlphabet);  // a point shows a letter
   }
 }
 

@@ -23,6 +23,7 @@
 #include "shell/view/view_geometry.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "tests/shell/core_command_choice.h"
@@ -186,8 +187,8 @@ void WriteTracedLabelsSketchFile(const std::string& path) {
       SampleDocument::Label(points[row][column], ("P" + std::to_string(++named)).c_str());
       // Well below and to the right, where the segments of the row below pass when a point of
       // it moves up: a label met by the moving objects while its point is not.
-      points[row][column]->label.offsetH = 18;
-      points[row][column]->label.offsetV = 14;
+      MutableObjectLabel(points[row][column])->offsetH = 18;
+      MutableObjectLabel(points[row][column])->offsetV = 14;
     }
   }
   for (int row = 0; row < kRows; ++row) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "shell/app/child_frame.h"
@@ -118,7 +119,7 @@ TEST_F(PreviousFormatWindow, ShowsTheAxesTheTableAndTheButton) {
 TEST_F(PreviousFormatWindow, ASavedCopyReopensAsTheWindowShowedIt) {
   std::vector<int> axisLabels;
   for (const ObjectRecord* each = view->GetDocument()->GetSketch()->firstObject; each != nullptr; each = each->next) {
-    if (each->objectClass == kAxisClass) axisLabels.push_back(each->label.shown);
+    if (each->objectClass == kAxisClass) axisLabels.push_back(ObjectLabelShown(each));
   }
   EXPECT_EQ(axisLabels, (std::vector<int>{1, 0}));
   ExpectReopensAsRead(view->GetDocument()->Record(), "the old document in its window");

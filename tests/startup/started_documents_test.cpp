@@ -13,6 +13,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/startup/core_startup.h"
@@ -96,8 +97,8 @@ TEST(StartedDocuments, AButtonStoredWithoutItsLabelGetsItsFaceLaidOutForTheDefau
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->bounds.left, 40);
     EXPECT_EQ(button->bounds.top, 50);
-    EXPECT_GT(button->textStyle.labelBoxWidth, 0) << "the default label is measured";
-    EXPECT_GT(button->bounds.right - button->bounds.left, button->textStyle.labelBoxWidth) << "the face holds it";
+    EXPECT_GT(ObjectTextStyle(button)->labelBoxWidth, 0) << "the default label is measured";
+    EXPECT_GT(button->bounds.right - button->bounds.left, ObjectTextStyle(button)->labelBoxWidth) << "the face holds it";
     ResultCode result = -1;
     first = DocumentBytes(loaded.document, false, &result);
     ASSERT_EQ(result, kResultSuccess);

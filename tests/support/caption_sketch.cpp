@@ -5,6 +5,7 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/objects/caption_editing.h"
@@ -48,7 +49,7 @@ ObjectRecord* NewRestyledTestCaption(TextStyle* styled) {
   styled->fields[kStyleRed] = 200;
   ObjectRecord* caption = NewTestCaption("<T5xlarge>", Preferences.defaultTextStyles[kTextKindTextObject], 40, 50);
   if (caption == nullptr) return nullptr;
-  SetTextObjectStyle(caption, styled, caption->textStyle.fontSlot);
+  SetTextObjectStyle(caption, styled, ObjectTextStyle(caption)->fontSlot);
   RelayoutObjectText(caption, false);
   return caption;
 }

@@ -8,6 +8,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/recording_drawing_port.h"
@@ -195,9 +196,9 @@ ClassRow& DrawingSketch::ClassRowOf(std::int32_t objectClass) { return Classes[o
 DragPropagationCodes& DrawingSketch::DragCodesOf(std::int32_t construction) { return DragCodes[construction]; }
 
 void ShowTestLabel(ObjectRecord* object, ShortRect box) {
-  object->label.shown = 1;
-  object->textStyle.labelBoxLeft = static_cast<std::int16_t>(box.left - object->bounds.left);
-  object->textStyle.labelBoxTop = static_cast<std::int16_t>(box.top - object->bounds.top);
-  object->textStyle.labelBoxWidth = static_cast<std::int16_t>(box.right - box.left);
-  object->textStyle.labelBoxHeight = static_cast<std::int16_t>(box.bottom - box.top);
+  MutableObjectLabel(object)->shown = 1;
+  MutableObjectTextStyle(object)->labelBoxLeft = static_cast<std::int16_t>(box.left - object->bounds.left);
+  MutableObjectTextStyle(object)->labelBoxTop = static_cast<std::int16_t>(box.top - object->bounds.top);
+  MutableObjectTextStyle(object)->labelBoxWidth = static_cast<std::int16_t>(box.right - box.left);
+  MutableObjectTextStyle(object)->labelBoxHeight = static_cast<std::int16_t>(box.bottom - box.top);
 }

@@ -11,6 +11,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_label_block.h"
 
 namespace {
 // Room for the largest geometry class data.
@@ -26,6 +27,7 @@ HandBuiltObjects::HandBuiltObjects() {
 HandBuiltObjects::~HandBuiltObjects() {
   for (const Entry& entry : objects_) {
     if (entry.destroy != nullptr) entry.destroy(entry.object);
+    FreeObjectLabelBlock(entry.object);
     FreeCoreMemory(entry.object);
   }
   FreeCurrentPointerListPool();
@@ -68,6 +70,7 @@ ObjectRecord* HandBuiltObjects::Make(std::int32_t objectClass, std::int32_t cate
   if (init != nullptr && !init(object, nullptr)) {
     PointerListFree(&object->parents);
     PointerListFree(&object->data);
+    FreeObjectLabelBlock(object);
     FreeCoreMemory(object);
     return nullptr;
   }

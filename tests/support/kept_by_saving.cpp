@@ -9,6 +9,7 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/sample_documents.h"
@@ -47,13 +48,14 @@ std::string Described(const ObjectRecord* object) {
   }
   // A numbered or derived label is a placeholder that no document keeps (it is made again when
   // the object is read), so only that the object has one is compared.
-  const LabelRecord& label = object->label;
+  const LabelRecord& label = *ObjectLabel(object);
   if (label.level == kLabelNone) {
     line << "no label";
   } else if (label.level <= kLabelWrittenAbove) {
     line << "a placeholder label";
   } else {
-    line << "label \"" << std::string(LabelText(&label), static_cast<std::size_t>(LabelTextLength(&label))) << "\"";
+    line << "label \"" << std::string(ObjectLabelText(object), static_cast<std::size_t>(ObjectLabelTextLength(object)))
+         << "\"";
   }
   line << (label.shown != 0 ? " shown" : " not shown");
   return line.str();

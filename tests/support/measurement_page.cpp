@@ -8,6 +8,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/objects/text_object_markup.h"
@@ -30,7 +31,7 @@ void MeasurementPageTest::TearDown() {
 
 ObjectRecord* MeasurementPageTest::Labelled(double h, double v, const char* label) {
   ObjectRecord* point = ProgramFreePoint(h, v);
-  EXPECT_EQ(SetLabelRecordText(&point->label, label, static_cast<std::int32_t>(std::strlen(label))), kResultSuccess);
-  point->label.level = kLabelTyped;
+  EXPECT_EQ(SetObjectLabelText(point, label, static_cast<std::int32_t>(std::strlen(label))), kResultSuccess);
+  MutableObjectLabel(point)->level = kLabelTyped;
   return point;
 }

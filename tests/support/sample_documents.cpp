@@ -18,6 +18,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/markup_text.h"
@@ -75,10 +76,9 @@ ObjectRecord* SampleDocument::Make(std::int32_t construction, std::initializer_l
 }
 
 void SampleDocument::Label(ObjectRecord* object, const char* text) {
-  LabelRecord& label = object->label;
-  RequireFixtureStep(SetLabelRecordText(&label, text, static_cast<std::int32_t>(std::strlen(text))),
-                     "SetLabelRecordText");
-  label.level = kLabelTyped;
+  RequireFixtureStep(SetObjectLabelLevelAndText(object, kLabelTyped, text, static_cast<std::int32_t>(std::strlen(text))),
+                     "SetObjectLabelLevelAndText");
+  LabelRecord& label = *MutableObjectLabel(object);
   label.shown = 1;
   label.offsetH = 6;
   label.offsetV = -4;

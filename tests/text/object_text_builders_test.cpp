@@ -16,6 +16,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/objects/formula_markup.h"
@@ -200,7 +201,7 @@ TEST_F(TextBuilders, ScriptSentences) {
             "<H<T7x1. Let ><SW2<T1xC>><TFx = Midpoint of ><SO2<T2xAB>><T9x (hidden)>>");
   // A label typed for use in tools is quoted and coloured.
   EXPECT_EQ(SetLabelText(middle, "M", false), kResultSuccess);
-  middle->label.useInTools = 1;
+  MutableObjectLabel(middle)->useInTools = 1;
   EXPECT_EQ(TextOf(StepDescriptionMarkup(1, middle)),
             "<H<T7x1. Let ><SW2R80G1L1<T3x\"M\">><TFx = Midpoint of ><SO2<T2xAB>><T9x (hidden)>>");
   // Caret escapes of descriptions, and codes of the wrong length.
@@ -290,7 +291,7 @@ namespace {
 
 TEST(PlotLabels, EquationsNameTheAxes) {
   PlotOnAxes axes("u", "v", "f", kFormYOfX);
-  axes.plot->label.level = kLabelComposite;
+  MutableObjectLabel(axes.plot)->level = kLabelComposite;
   EXPECT_EQ(TextOf(ObjectLabelMarkup(axes.plot, nullptr, kLabelAlone, false)),
             "<H<T1xv><T1x=><T1xf><(<T1xu>>>");
   EXPECT_EQ(Expand(axes.plot, "d0"), "<T1xu>");
@@ -301,7 +302,7 @@ TEST(PlotLabels, EquationsNameTheAxes) {
   axes.plot->evaluationOverride = 0;
   EXPECT_EQ(TextOf(ObjectLabelMarkup(axes.plot, nullptr, kLabelAlone, false)), "<H<T2xy=><T1xf><(<T1xx>>>");
   PlotOnAxes polar("u", "v", "g", kFormROfTheta);
-  polar.plot->label.level = kLabelComposite;
+  MutableObjectLabel(polar.plot)->level = kLabelComposite;
   EXPECT_EQ(TextOf(ObjectLabelMarkup(polar.plot, nullptr, kLabelAlone, false)), "<H<T2xr=><T1xg><(<!71>>>");
   EXPECT_EQ(Expand(polar.plot, "d0"), "<!71>");
 }

@@ -21,6 +21,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/choice.h"
@@ -114,9 +115,9 @@ TEST_F(TextObjectRoutines, ANewStyleIsKeptTwiceAndTheNextLayoutFollowsIt) {
   TextStyle bigger = PlainStyle(24);
   SetTextObjectStyle(caption, &bigger, 7);
   EXPECT_EQ(TextObjectStyleField(caption)->fields[kStyleSize], 24);
-  EXPECT_EQ(caption->textStyle.style.fields[kStyleSize], 24);
+  EXPECT_EQ(ObjectTextStyle(caption)->style.fields[kStyleSize], 24);
   EXPECT_EQ(TextData(caption)->styleExtra, 7);
-  EXPECT_EQ(caption->textStyle.fontSlot, 7);
+  EXPECT_EQ(ObjectTextStyle(caption)->fontSlot, 7);
   EXPECT_NE(TextData(caption)->markup->dirty, kMarkupClean);
   RefreshTextObjectText(caption);
   EXPECT_EQ(caption->bounds.right, 20 + 3 * 12 + 2 * 4);
@@ -285,14 +286,14 @@ TEST_F(TextObjectRoutines, ACoordinateTextOffersItsValueWithoutItsLeadingName) {
 
 TEST_F(TextObjectRoutines, TextsOfTheOtherEditionAreTranslatedRunByRunAndThenTheLabel) {
   ObjectRecord* caption = Caption("<H<T2xa\x8E><T1x\x8A>>");
-  ASSERT_EQ(SetLabelRecordText(&caption->label, "\x8E", 1), kResultSuccess);
-  caption->label.level = kLabelTyped;
+  ASSERT_EQ(SetObjectLabelText(caption, "\x8E", 1), kResultSuccess);
+  MutableObjectLabel(caption)->level = kLabelTyped;
   ObjectClassTable[kTextObjectClass].translateTexts(caption, kPlatformOtherEdition, kPlatformThisEdition);
   EXPECT_EQ(MarkupTextOf(TextData(caption)->markup), "<H<T2xa\xE9><T1x\xE4>>");
-  EXPECT_STREQ(LabelText(&caption->label), "\xE9");
+  EXPECT_STREQ(ObjectLabelText(caption), "\xE9");
   // Between the same platform nothing changes.
   ObjectClassTable[kTextObjectClass].translateTexts(caption, kPlatformThisEdition, kPlatformThisEdition);
-  EXPECT_STREQ(LabelText(&caption->label), "\xE9");
+  EXPECT_STREQ(ObjectLabelText(caption), "\xE9");
 }
 
 TEST_F(TextObjectRoutines, ARunWhoseTranslationFindsNoMemoryKeepsItsText) {
@@ -310,14 +311,14 @@ TEST_F(TextObjectRoutines, ARunWhoseTranslationFindsNoMemoryKeepsItsText) {
 TEST_F(TextObjectRoutines, ALabelWithoutTextOrTooLongATranslationStaysAsItIs) {
   ObjectRecord* a = Point(0, 0);
   const std::string longLabel(90, '\x8E');
-  ASSERT_EQ(SetLabelRecordText(&a->label, longLabel.data(), 90), kResultSuccess);
-  a->label.level = kLabelTyped;
+  ASSERT_EQ(SetObjectLabelText(a, longLabel.data(), 90), kResultSuccess);
+  MutableObjectLabel(a)->level = kLabelTyped;
   ObjectClassTable[kPointClass].translateTexts(a, kPlatformOtherEdition, kPlatformThisEdition);
-  EXPECT_EQ(std::string(LabelText(&a->label)), longLabel);
-  ASSERT_EQ(SetLabelRecordText(&a->label, "\x8E", 1), kResultSuccess);
-  a->label.level = kLabelNone;
+  EXPECT_EQ(std::string(ObjectLabelText(a)), longLabel);
+  ASSERT_EQ(SetObjectLabelText(a, "\x8E", 1), kResultSuccess);
+  MutableObjectLabel(a)->level = kLabelNone;
   ObjectClassTable[kPointClass].translateTexts(a, kPlatformOtherEdition, kPlatformThisEdition);
-  EXPECT_STREQ(LabelText(&a->label), "\x8E");
+  EXPECT_STREQ(ObjectLabelText(a), "\x8E");
 }
 
 TEST(StoredTextEnds, TrailingBlanksAndEqualsSignsAreCut) {

@@ -12,6 +12,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/draw_order.h"
 #include "core/model/sketch/object_draw_flags.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
@@ -47,7 +48,7 @@ constexpr int kSelectionLookedThrough = 32;
 constexpr int kMostHeldBack = 2;
 
 bool LabelIsDrawn(ObjectRecord* object, const ClassRow& row) {
-  return object->label.shown != 0 && row.labelAllowed != nullptr && row.labelAllowed(object);
+  return ObjectLabelShown(object) != 0 && row.labelAllowed != nullptr && row.labelAllowed(object);
 }
 
 void DrawLabelOf(DrawingPort* port, ObjectRecord* object, const ClassRow& row) {
@@ -75,11 +76,12 @@ constexpr std::uint32_t kFetchedAhead = 8;
 constexpr std::uint32_t kScanFetchedAhead = 24;
 
 // Asks for what the scan reads of every object: the first line of its record (whether it is
-// defined and shown, its bounds and class) and its label's shown flag. The rest is read only of
+// defined and shown, its bounds and class) and its label slot, which tells whether the label is
+// shown (only an object with a block of its own can show one). The rest is read only of
 // the objects that meet the area.
 void FetchScanned(const ObjectRecord* object) {
   PrefetchForReading(object);
-  PrefetchForReading(&object->label.shown);
+  PrefetchForReading(&object->labelSlot);
 }
 
 // How much of the class data after the header a draw routine reads first: a point's position,

@@ -3,6 +3,7 @@
 #include "core/geometry/geometry_math.h"
 #include "core/model/graph/label_placement.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/services/text_drawing.h"
@@ -32,14 +33,14 @@ void DrawLabelText(TextDrawContext* context, const char* text, std::int32_t coun
 }  // namespace
 
 void DrawLabel(DrawingPort* port, ObjectRecord* object) {
-  if (object->textStyle.labelBoxWidth < 0) MeasureLabel(object);
-  if (object->textStyle.labelBoxWidth < 0) return;
-  const LabelRecord* label = &object->label;
-  const char* text = LabelText(label);
-  const std::int32_t length = LabelTextLength(label);
-  const std::int32_t h = object->bounds.left + object->textStyle.labelBoxLeft;
-  const std::int32_t top = object->bounds.top + object->textStyle.labelBoxTop;
-  TextDrawContext context{port, object->textStyle.style, 0, 0};
+  if (ObjectTextStyle(object)->labelBoxWidth < 0) MeasureLabel(object);
+  if (ObjectTextStyle(object)->labelBoxWidth < 0) return;
+  const LabelRecord* label = ObjectLabel(object);
+  const char* text = ObjectLabelText(object);
+  const std::int32_t length = ObjectLabelTextLength(object);
+  const std::int32_t h = object->bounds.left + ObjectTextStyle(object)->labelBoxLeft;
+  const std::int32_t top = object->bounds.top + ObjectTextStyle(object)->labelBoxTop;
+  TextDrawContext context{port, ObjectTextStyle(object)->style, 0, 0};
   BeginTextDrawing(&context);
   const std::int16_t subscript = label->subscriptStart;
   if (subscript <= 0 || subscript >= length - 1) {
@@ -49,7 +50,7 @@ void DrawLabel(DrawingPort* port, ObjectRecord* object) {
     // The subscript: what lies between the "[" and the closing "]", at four fifths of the size.
     context.style.fields[kStyleSize] = static_cast<std::int16_t>(context.style.fields[kStyleSize] * 8 / 10);
     DrawLabelText(&context, text + subscript + 1, length - subscript - 2, h + label->baseWidth,
-                  top + object->textStyle.labelBoxHeight / 3);
+                  top + ObjectTextStyle(object)->labelBoxHeight / 3);
   }
   EndTextDrawing(&context);
 }

@@ -8,6 +8,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/scaled_coordinates.h"
@@ -46,7 +47,7 @@ ShortRect ObjectRectangle(const ObjectRecord* object, bool useDrawnExtent) {
 
 ShortRect WithLabelArea(const ObjectRecord* object, ShortRect rect) {
   ShortRect label;
-  if (object->label.shown != 0 && GetLabelRect(object, &label)) ShortRectUnion(&label, &rect);
+  if (ObjectLabelShown(object) != 0 && GetLabelRect(object, &label)) ShortRectUnion(&label, &rect);
   return rect;
 }
 
@@ -79,7 +80,7 @@ void AddObjectExtent(const ObjectRecord* object, bool useDrawnExtent, bool clipH
   if (clipHugeCurves && IsHugeCurve(object)) ClipToWindow(object, &rect);
   ShortRectUnion(&rect, extent);
   ShortRect label;
-  if (object->label.shown != 0 && GetLabelRect(object, &label)) ShortRectUnion(&label, extent);
+  if (ObjectLabelShown(object) != 0 && GetLabelRect(object, &label)) ShortRectUnion(&label, extent);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/curves.h"
+#include "core/model/sketch/object_label_block.h"
 
 // New objects are drawn thin until the line style command picks another style.
 std::int32_t CurrentLineStyle = kFirstLineStyle;
@@ -27,7 +28,7 @@ void UnionObjectBounds(ShortRect* rectangle, const ObjectRecord* object) {
   if (object->defined == 0 || object->hidden != kShown) return;
   Join(rectangle, object->bounds);
   ShortRect label;
-  if (object->label.shown != 0 && GetLabelRect(object, &label)) Join(rectangle, label);
+  if (ObjectLabelShown(object) != 0 && GetLabelRect(object, &label)) Join(rectangle, label);
 }
 
 bool HasShowingTextChild(ObjectRecord* object) {

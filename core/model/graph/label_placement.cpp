@@ -10,6 +10,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/label_text_extent.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
@@ -40,9 +41,11 @@ ShortPoint Short(RealPoint point) { return ShortPoint{ToShortCoordinate(point.h)
 
 // The box's corner relative to the object's bounds, from the anchor point and the offset.
 void PlaceBox(ObjectRecord* object, ShortPoint anchor) {
-  object->textStyle.labelBoxLeft =
-      static_cast<std::int16_t>(anchor.h + object->label.offsetH - object->bounds.left);
-  object->textStyle.labelBoxTop = static_cast<std::int16_t>(anchor.v + object->label.offsetV - object->bounds.top);
+  ObjectLabelBlock* block = ObjectOwnLabelBlock(object);
+  if (block == nullptr) return;
+  block->textStyle.labelBoxLeft =
+      static_cast<std::int16_t>(anchor.h + block->label.offsetH - object->bounds.left);
+  block->textStyle.labelBoxTop = static_cast<std::int16_t>(anchor.v + block->label.offsetV - object->bounds.top);
 }
 
 std::int16_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
@@ -61,7 +64,9 @@ std::int32_t LeastOffset(std::int32_t extent, std::int32_t most) {
 }  // namespace
 
 void MeasureLabelText(ObjectRecord* object) {
-  LabelRecord* label = &object->label;
+  ObjectLabelBlock* block = ObjectOwnLabelBlock(object);
+  if (block == nullptr) return;
+  LabelRecord* label = &block->label;
   const std::int32_t length = LabelTextLength(label);
   const std::int16_t subscript = label->subscriptStart;
   const LabelTextExtent extent =
@@ -69,31 +74,39 @@ void MeasureLabelText(ObjectRecord* object) {
   std::int32_t height = extent.ascent + extent.descent;
   if (subscript > 0) height += height / 3;
   label->baseWidth = BoxMeasure(extent.prefixWidth);
-  object->textStyle.labelBoxWidth = BoxMeasure(extent.width);
-  object->textStyle.labelBoxHeight = BoxMeasure(height);
+  block->textStyle.labelBoxWidth = BoxMeasure(extent.width);
+  block->textStyle.labelBoxHeight = BoxMeasure(height);
 }
 
 void MeasureLabel(ObjectRecord* object) {
-  if (object->hidden == kShown && object->defined != 0 && object->label.shown != 0) {
+  // Without a block the label is not shown, and its box not measured.
+  ObjectLabelBlock* block = ObjectOwnLabelBlock(object);
+  if (block == nullptr) return;
+  if (object->hidden == kShown && object->defined != 0 && block->label.shown != 0) {
     MeasureLabelText(object);
     ClampLabelOffset(object);
   } else {
-    object->textStyle.labelBoxWidth = -1;
+    block->textStyle.labelBoxWidth = -1;
   }
 }
 
 void ClampLabelOffset(ObjectRecord* object) {
-  const std::int32_t width = object->textStyle.labelBoxWidth;
-  const std::int32_t height = object->textStyle.labelBoxHeight;
-  object->label.offsetH = Clamp(object->label.offsetH, LeastOffset(width, kMostOffsetH), kMostOffsetH);
-  object->label.offsetV = Clamp(object->label.offsetV, LeastOffset(height, kMostOffsetV), kMostOffsetV);
+  ObjectLabelBlock* block = ObjectOwnLabelBlock(object);
+  if (block == nullptr) return;
+  const std::int32_t width = block->textStyle.labelBoxWidth;
+  const std::int32_t height = block->textStyle.labelBoxHeight;
+  block->label.offsetH = Clamp(block->label.offsetH, LeastOffset(width, kMostOffsetH), kMostOffsetH);
+  block->label.offsetV = Clamp(block->label.offsetV, LeastOffset(height, kMostOffsetV), kMostOffsetV);
 }
 
 void UpdateLabelPosition(ObjectRecord* object) {
-  if (object->hidden != kShown || object->defined == 0 || object->label.shown == 0 || !LabelAllowed(object)) return;
-  if (object->textStyle.labelBoxWidth < 0) MeasureLabel(object);
+  // Only a shown label, which has a block of its own, is placed.
+  ObjectLabelBlock* block = ObjectOwnLabelBlock(object);
+  if (block == nullptr) return;
+  if (object->hidden != kShown || object->defined == 0 || block->label.shown == 0 || !LabelAllowed(object)) return;
+  if (block->textStyle.labelBoxWidth < 0) MeasureLabel(object);
   const PathInterfaceRow* row = PathRowOfObject(object);
-  LabelRecord* label = &object->label;
+  LabelRecord* label = &block->label;
   if (row == nullptr) {
     label->anchor = 0;
     PlaceBox(object, BoundsCentre(object));
@@ -120,28 +133,30 @@ void UpdateLabelPosition(ObjectRecord* object) {
   std::int32_t defined = 0;
   if (row->slots.pointAtParameter != nullptr) row->slots.pointAtParameter(object, label->anchor, &at, &defined);
   if (defined == 0 && row->slots.nearestParameter != nullptr) {
-    const RealPoint corner{static_cast<double>(object->bounds.left + object->textStyle.labelBoxLeft),
-                           static_cast<double>(object->bounds.top + object->textStyle.labelBoxTop)};
+    const RealPoint corner{static_cast<double>(object->bounds.left + block->textStyle.labelBoxLeft),
+                           static_cast<double>(object->bounds.top + block->textStyle.labelBoxTop)};
     row->slots.nearestParameter(object, corner, &at, &label->anchor, nullptr);
   }
   PlaceBox(object, Short(at));
 }
 
 void SetLabelOffsetFromPoint(ObjectRecord* object, ShortPoint point) {
+  ObjectLabelBlock* block = ObjectOwnLabelBlock(object);
+  if (block == nullptr) return;
   const PathInterfaceRow* row = PathRowOfObject(object);
   ShortPoint anchor = BoundsCentre(object);
   if (row != nullptr && row->slots.nearestParameter != nullptr) {
     RealPoint foot{};
     row->slots.nearestParameter(object, RealPoint{static_cast<double>(point.h), static_cast<double>(point.v)}, &foot,
-                                &object->label.anchor, nullptr);
+                                &block->label.anchor, nullptr);
     anchor = Short(foot);
   }
-  object->label.offsetH = static_cast<std::int16_t>(point.h - anchor.h);
-  object->label.offsetV = static_cast<std::int16_t>(point.v - anchor.v);
+  block->label.offsetH = static_cast<std::int16_t>(point.h - anchor.h);
+  block->label.offsetV = static_cast<std::int16_t>(point.v - anchor.v);
   ClampLabelOffset(object);
-  const std::int16_t left = object->textStyle.labelBoxLeft;
-  const std::int16_t top = object->textStyle.labelBoxTop;
+  const std::int16_t left = block->textStyle.labelBoxLeft;
+  const std::int16_t top = block->textStyle.labelBoxTop;
   PlaceBox(object, anchor);
-  const bool moved = left != object->textStyle.labelBoxLeft || top != object->textStyle.labelBoxTop;
+  const bool moved = left != block->textStyle.labelBoxLeft || top != block->textStyle.labelBoxTop;
   if (moved && ActivityHooks.sketchModified != nullptr) ActivityHooks.sketchModified(CurrentSketch);
 }

@@ -19,6 +19,7 @@
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 
 namespace {
@@ -70,7 +71,9 @@ std::size_t ObjectRecordSize(std::int32_t objectClass) {
 }  // namespace
 
 void FreeObjectRecord(ObjectRecord* object) {
-  if (object != nullptr) FreeLineBlock(object, object->recordSize);
+  if (object == nullptr) return;
+  FreeObjectLabelBlock(object);
+  FreeLineBlock(object, object->recordSize);
 }
 
 bool ReserveObjectRecords(std::uint32_t count) {
@@ -193,14 +196,23 @@ CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void
     object->category = static_cast<std::uint8_t>(NewObjectCategory(objectTemplate, row, object->parents, &constructionIndex));
     object->constructionIndex = constructionIndex;
     const ClassRow classRow = ActiveRules->objectClass(objectClass);
-    std::memset(&object->textStyle, 0, sizeof object->textStyle);
-    if (classRow.textKind != kTextKindNone) SetDefaultTextStyle(object);
-    if (label != nullptr) {
-      object->label = *label;
-      std::memset(label, 0, sizeof *label);
-      // A label handed over (read from a document, or brought back) has not been measured or
-      // placed in this object yet: the next update lays its box out by its offset.
-      object->textStyle.labelBoxWidth = -1;
+    // A label is not measured or placed in a new object yet (a label handed over, read from a
+    // document or brought back, too): the next update lays its box out by its offset.
+    TextStyleBlock style{};
+    style.labelBoxWidth = -1;
+    if (classRow.textKind != kTextKindNone) DefaultObjectTextStyle(object, &style.style);
+    // The classes that draw a text of their own keep their style in a block from the start, so
+    // that laying the text out never wants memory; the others have one only when their label
+    // or style is not the default.
+    const bool textClass = classRow.textKind != kTextKindLabel && classRow.textKind != kTextKindNone;
+    const bool stored = (!textClass || MutableObjectTextStyle(object) != nullptr) &&
+                        (label != nullptr ? TakeObjectLabel(object, label, &style)
+                                          : SetObjectTextStyle(object, &style)) == kResultSuccess;
+    if (!stored) {
+      ReleaseAttributes(objectClass, attributes);
+      FreeHandedOver(0, 0, label);
+      DeleteSketchObject(object, false, true);
+      return outOfMemory;
     }
     const bool labelGiven = label != nullptr;
     if (classRow.init != nullptr && !classRow.init(object, attributes)) {

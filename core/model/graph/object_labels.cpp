@@ -18,6 +18,7 @@
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
@@ -100,7 +101,7 @@ void AppendLabel(char* buffer, std::int32_t* length, const char* text, std::int3
 
 // Whether deriving a parent's label for its child joins the labels of the parent's own parents.
 bool DerivingJoinsParents(const ObjectRecord* parent, bool childIsImage) {
-  if (parent->label.level >= kLabelFromParents || (childIsImage && !IsTransformationObject(parent))) return false;
+  if (ObjectLabel(parent)->level >= kLabelFromParents || (childIsImage && !IsTransformationObject(parent))) return false;
   if (IsFunctionPlot(parent) || IsButton(parent)) return false;
   return (FlagsOf(parent) & kLabelFromParentLabels) != 0 || IsTransformationObject(parent) ||
          (IsPolygonOfParents(parent) && PolygonVertexCount(parent) <= kMostPlainPolygonVertices) ||
@@ -163,11 +164,11 @@ std::int32_t JoinParentLabels(ObjectRecord* object, char* buffer, bool derivativ
     // A parent whose label cannot be derived for want of memory lends the text it has.
     (void)DeriveLabelFor(parent, image);
     const std::int32_t before = length;
-    AppendLabel(buffer, &length, LabelText(&parent->label), LabelTextLength(&parent->label));
+    AppendLabel(buffer, &length, ObjectLabelText(parent), ObjectLabelTextLength(parent));
     if (derivative) {
       AppendLabel(buffer, &length, "'", 1);
     } else if (image) {
-      const std::int16_t subscript = parent->label.subscriptStart;
+      const std::int16_t subscript = ObjectLabel(parent)->subscriptStart;
       const std::int32_t at = before + subscript;
       if (subscript > 0 && at < length && length < kLabelTextMaximum) {
         std::memmove(buffer + at + 1, buffer + at, static_cast<std::size_t>(length - at + 1));
@@ -190,8 +191,11 @@ bool DeriveLabelFromParents(ObjectRecord* object, char* buffer, std::int32_t* le
                       !ownAlphabet) ||
                      IsDerivative(object) || IsFunctionPlot(object) || IsButton(object);
   if (!joins || (ownAlphabet && !image)) return false;
-  const std::int32_t saved = object->label.level;
-  object->label.level = kLabelDeriving;
+  // A label taking its text from its parents has a block of its own (DeriveLabel made it).
+  LabelRecord* own = MutableObjectLabel(object);
+  if (own == nullptr) return false;
+  const std::int32_t saved = own->level;
+  own->level = kLabelDeriving;
   if (IsFunctionPlot(object)) {
     buffer[0] = '\0';
     *length = Sources->plotEquation != nullptr ? Sources->plotEquation(object, buffer, kLabelBuildSize) : 0;
@@ -200,7 +204,7 @@ bool DeriveLabelFromParents(ObjectRecord* object, char* buffer, std::int32_t* le
   } else {
     *length = JoinParentLabels(object, buffer, IsDerivative(object));
   }
-  object->label.level = saved;
+  own->level = saved;
   return true;
 }
 
@@ -216,15 +220,17 @@ bool RefreshGuard = false;
 CORE_STATE(RefreshGuard);
 
 void DeriveLabelAgain(ObjectRecord* object) {
-  if (object->label.level == kLabelFromParents) {
-    object->label.level = kLabelNumbered;
+  // A label at this level has a block of its own already.
+  LabelRecord* own = ObjectLabel(object)->level == kLabelFromParents ? MutableObjectLabel(object) : nullptr;
+  if (own != nullptr) {
+    own->level = kLabelNumbered;
     // Without memory for the new text the label keeps its numbered form.
     (void)DeriveLabel(object, kLabelFromParents, nullptr, true, false);
   }
 }
 
 [[nodiscard]] ResultCode SetLabelTextHook(ObjectRecord* object, const char* text, bool invalidate) {
-  if (object->label.level >= kLabelTyped) return kResultSuccess;
+  if (ObjectLabel(object)->level >= kLabelTyped) return kResultSuccess;
   return SetLabelText(object, text, invalidate);
 }
 
@@ -258,7 +264,7 @@ std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, s
   std::int32_t eachLast = *last;
   while (!*composed && eachLast >= eachFirst) {
     const ObjectRecord* parent = ObjectParent(object, static_cast<std::uint32_t>(eachFirst));
-    if (parent == nullptr || (parent->label.level != kLabelFromParents && parent->label.level != kLabelComposite) ||
+    if (parent == nullptr || (ObjectLabel(parent)->level != kLabelFromParents && ObjectLabel(parent)->level != kLabelComposite) ||
         ParentCount(parent) <= 0) {
       break;
     }
@@ -271,7 +277,9 @@ std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, s
 
 [[nodiscard]] ResultCode DeriveLabel(ObjectRecord* object, std::int32_t target, const char* typed, bool refresh, bool ownAlphabet) {
   if (ownAlphabet && !IsTransformationObject(object) && target < kLabelFromAlphabet) target = kLabelFromAlphabet;
-  if (object->label.level >= target) return kResultSuccess;
+  if (ObjectLabel(object)->level >= target) return kResultSuccess;
+  // Only a numbered label can do without a block of its own.
+  if (target != kLabelNumbered && MutableObjectLabel(object) == nullptr) return kResultOutOfMemory;
   const std::int32_t category = LabelCategory(object);
   char buffer[kLabelBuildSize];
   buffer[0] = '\0';
@@ -327,8 +335,7 @@ std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, s
     default:
       return kResultSuccess;
   }
-  object->label.level = level;
-  return StoreLabelText(object, buffer, length, refresh);
+  return StoreLabelTextAtLevel(object, level, buffer, length, refresh);
 }
 
 namespace {
@@ -341,18 +348,22 @@ namespace {
 }  // namespace
 
 [[nodiscard]] ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t length, bool refresh) {
-  LabelRecord* label = &object->label;
-  if (LabelTextEquals(label, text, length)) return kResultSuccess;
-  if (label->shown != 0) InvalidateLabelBox(object);
-  const ResultCode result = SetLabelRecordText(label, text, length);
+  return StoreLabelTextAtLevel(object, ObjectLabel(object)->level, text, length, refresh);
+}
+
+[[nodiscard]] ResultCode StoreLabelTextAtLevel(ObjectRecord* object, std::int32_t level, const char* text,
+                                               std::int32_t length, bool refresh) {
+  if (ObjectLabelTextEquals(object, text, length)) return SetObjectLabelLevel(object, level);
+  if (ObjectLabelShown(object)) InvalidateLabelBox(object);
+  const ResultCode result = SetObjectLabelLevelAndText(object, level, text, length);
   if (result != kResultSuccess) return result;
   // Texts that show the label (its box, a value caption, a button face) are laid out again.
   const std::int32_t textKind = ClassTextKind(object);
   if (textKind != kTextKindTextObject && textKind != kTextKindNone) {
-    RelayoutObjectText(object, label->shown != 0 || IsButton(object));
+    RelayoutObjectText(object, ObjectLabelShown(object) || IsButton(object));
   }
-  if (label->shown != 0 && LabelHooks.updateLabelPosition != nullptr) LabelHooks.updateLabelPosition(object);
-  if (label->shown != 0) InvalidateLabelBox(object);
+  if (ObjectLabelShown(object) && LabelHooks.updateLabelPosition != nullptr) LabelHooks.updateLabelPosition(object);
+  if (ObjectLabelShown(object)) InvalidateLabelBox(object);
   if (refresh) RefreshDependentLabels(object);
   return kResultSuccess;
 }
@@ -366,24 +377,26 @@ void InitObjectLabel(ObjectRecord* object, const char* typed) {
   } else if (target != kLabelNone) {
     (void)DeriveLabel(object, target, nullptr, false, false);
   }
-  std::memcpy(&object->label.anchor, &kLabelNotPlacedBits, sizeof object->label.anchor);
-  object->label.offsetH = kDefaultLabelOffsetH;
-  object->label.offsetV = kDefaultLabelOffsetV;
+  // An object without a block of its own has the label's default place already.
+  if (ObjectLabelBlock* block = ObjectOwnLabelBlock(object)) {
+    std::memcpy(&block->label.anchor, &kLabelNotPlacedBits, sizeof block->label.anchor);
+    block->label.offsetH = kDefaultLabelOffsetH;
+    block->label.offsetV = kDefaultLabelOffsetV;
+  }
 }
 
 const char* GetLabelText(ObjectRecord* object, std::int32_t minimumLevel, std::int32_t* length) {
   // Without memory for a longer text the caller reads the text the label has.
-  if (object->label.level < minimumLevel) (void)DeriveLabel(object, minimumLevel, nullptr, true, false);
-  if (length != nullptr) *length = LabelTextLength(&object->label);
-  return LabelText(&object->label);
+  if (ObjectLabel(object)->level < minimumLevel) (void)DeriveLabel(object, minimumLevel, nullptr, true, false);
+  if (length != nullptr) *length = ObjectLabelTextLength(object);
+  return ObjectLabelText(object);
 }
 
 [[nodiscard]] ResultCode SetLabelText(ObjectRecord* object, const char* text, bool invalidate) {
-  if (invalidate && object->label.shown != 0) InvalidateLabelBox(object);
-  object->label.level = kLabelTyped;
+  if (invalidate && ObjectLabelShown(object)) InvalidateLabelBox(object);
   std::int32_t length = text != nullptr ? static_cast<std::int32_t>(std::strlen(text)) : 0;
   if (length > kLabelTextMaximum) length = kLabelTextMaximum;
-  return StoreLabelText(object, text, length, true);
+  return StoreLabelTextAtLevel(object, kLabelTyped, text, length, true);
 }
 
 std::int32_t EffectiveObjectCategory(const ObjectRecord* object) { return object->category; }
@@ -483,27 +496,34 @@ GrowingArray<ObjectRecord*> PendingRefreshes;
 CORE_STATE_RESET(PendingRefreshes, kOwnedMemory, [] { PendingRefreshes.Clear(); });
 
 void RefreshChildLabels(ObjectRecord* object) {
-  const std::int32_t saved = object->label.level;
-  object->label.level = kLabelDeriving;
+  // The object is marked as deriving in its own block; without memory for one, which only a
+  // numbered label lacks, its children keep the labels they have.
+  LabelRecord* own = MutableObjectLabel(object);
+  if (own == nullptr) return;
+  const std::int32_t saved = own->level;
+  own->level = kLabelDeriving;
   std::uint32_t count = 0;
   void** children = PointerListItems(object->children, &count);
   for (std::uint32_t i = 0; i < count; ++i) {
     auto* child = static_cast<ObjectRecord*>(children[i]);
-    const std::int32_t level = child->label.level;
-    if (level == kLabelFromParents || level == kLabelComposite) {
-      child->label.level = kLabelNone;
+    const std::int32_t level = ObjectLabel(child)->level;
+    // A label at these levels has a block of its own already.
+    LabelRecord* childLabel =
+        level == kLabelFromParents || level == kLabelComposite || level == kLabelOnShow ? MutableObjectLabel(child) : nullptr;
+    if (childLabel != nullptr && level != kLabelOnShow) {
+      childLabel->level = kLabelNone;
       // A child left without memory for its new text is derived again when next asked.
       (void)DeriveLabel(child, kLabelFromParents, nullptr, true, false);
-      child->label.level = level;
-    } else if (level == kLabelOnShow) {
-      child->label.level = kLabelNone;
+      childLabel->level = level;
+    } else if (childLabel != nullptr) {
+      childLabel->level = kLabelNone;
       // A child left without memory for its new text is derived again when next asked.
       (void)DeriveLabel(child, kLabelOnShow, nullptr, true, false);
     }
     FlagTextForRefresh(child, kTextChangeParentLabel);
     children = PointerListItems(object->children, &count);
   }
-  object->label.level = saved;
+  own->level = saved;
 }
 
 }  // namespace
@@ -531,18 +551,24 @@ void RefreshDependentLabels(ObjectRecord* object) {
   RefreshGuard = false;
 }
 
-void ReleaseObjectLabel(ObjectRecord* object) { ClearLabelRecord(&object->label); }
+void ReleaseObjectLabel(ObjectRecord* object) {
+  if (ObjectLabelBlock* block = ObjectOwnLabelBlock(object)) {
+    ClearLabelRecord(&block->label);
+  } else {
+    object->labelSlot.block = nullptr;
+  }
+}
 
 bool IsLabelShown(const ObjectRecord* object) {
-  if (object->label.shown != 0 || !IsPolygonOfParents(object) || object->label.level > kLabelFromParents) {
-    return object->label.shown != 0;
+  if (ObjectLabelShown(object) != 0 || !IsPolygonOfParents(object) || ObjectLabel(object)->level > kLabelFromParents) {
+    return ObjectLabelShown(object) != 0;
   }
   if (PolygonVertexCount(object) > kMostPlainPolygonVertices) return false;
   std::uint32_t count = 0;
   void** vertices = PointerListItems(object->parents, &count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const auto* vertex = static_cast<const ObjectRecord*>(vertices[i]);
-    if (vertex->hidden != kShown || vertex->label.shown == 0) return false;
+    if (vertex->hidden != kShown || ObjectLabelShown(vertex) == 0) return false;
   }
   return true;
 }
@@ -557,9 +583,9 @@ bool VertexLabelsArePlain(const ObjectRecord* polygon) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const auto* vertex = static_cast<const ObjectRecord*>(vertices[i]);
     if (vertex->hidden != kShown) return false;
-    if (vertex->label.level != kLabelTyped) continue;
-    const char* text = LabelText(&vertex->label);
-    const std::int32_t length = LabelTextLength(&vertex->label);
+    if (ObjectLabel(vertex)->level != kLabelTyped) continue;
+    const char* text = ObjectLabelText(vertex);
+    const std::int32_t length = ObjectLabelTextLength(vertex);
     const bool letter = (text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z');
     const bool plainTwo = length == 2 && letter && ((text[1] >= '0' && text[1] <= '9') || text[1] == '\'');
     if (length != 1 && !plainTwo) return false;
@@ -570,9 +596,9 @@ bool VertexLabelsArePlain(const ObjectRecord* polygon) {
 }  // namespace
 
 [[nodiscard]] ResultCode SetLabelShown(ObjectRecord* object, bool show, bool redraw) {
-  const bool finalInvalidate = object->hidden == kShown && redraw && show && object->label.shown == 0;
+  const bool finalInvalidate = object->hidden == kShown && redraw && show && ObjectLabelShown(object) == 0;
   ResultCode result = kResultSuccess;
-  if (IsPolygonOfParents(object) && object->label.level < kLabelOnShow && object->label.shown == 0 &&
+  if (IsPolygonOfParents(object) && ObjectLabel(object)->level < kLabelOnShow && ObjectLabelShown(object) == 0 &&
       PolygonVertexCount(object) <= kMostPlainPolygonVertices && VertexLabelsArePlain(object)) {
     std::uint32_t count = 0;
     void** vertices = PointerListItems(object->parents, &count);
@@ -582,11 +608,14 @@ bool VertexLabelsArePlain(const ObjectRecord* polygon) {
   }
   if (show) {
     RaiseResult(&result, DeriveLabel(object, kLabelOnShow, nullptr, true, false));
-  } else if (object->label.shown != 0 && object->hidden == kShown && redraw) {
+  } else if (ObjectLabelShown(object) != 0 && object->hidden == kShown && redraw) {
     InvalidateLabelBox(object);
   }
-  if ((object->label.shown != 0) != show) {
-    object->label.shown = show ? 1 : 0;
+  if (ObjectLabelShown(object) != show) {
+    // Only a shown label needs a block: hiding one never makes it.
+    LabelRecord* own = MutableObjectLabel(object);
+    if (own == nullptr) return kResultOutOfMemory;
+    own->shown = show ? 1 : 0;
     // Showing or hiding a label is a change of the document that no undo step holds.
     if (ActivityHooks.sketchModified != nullptr) ActivityHooks.sketchModified(CurrentSketch);
   }
@@ -603,7 +632,7 @@ bool HitObjectLabel(ShortPoint point, const ObjectRecord* object) {
 }
 
 void InvalidateLabel(const ObjectRecord* object) {
-  if (object->defined == 0 || object->hidden != kShown || object->label.shown == 0 || CurrentSketch == nullptr) return;
+  if (object->defined == 0 || object->hidden != kShown || ObjectLabelShown(object) == 0 || CurrentSketch == nullptr) return;
   ShortRect box;
   if (GetLabelRect(object, &box)) InvalidateSketchRect(&box);
 }
@@ -614,7 +643,7 @@ namespace {
 bool ShowsJoinedLabel(const ObjectRecord* parent) {
   const bool joined = (FlagsOf(parent) & kLabelFromParentLabels) != 0 ||
                       (IsPolygonOfParents(parent) && PolygonVertexCount(parent) <= kMostPlainPolygonVertices);
-  return joined && parent->label.level < kLabelOnShow;
+  return joined && ObjectLabel(parent)->level < kLabelOnShow;
 }
 
 // An object whose parents' labels are being shown, and the parent to look at next.

@@ -47,6 +47,10 @@ std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, s
                                      bool ownAlphabet);
 // Stores the text (unchanged texts do nothing); with refresh, the labels built from it follow.
 [[nodiscard]] ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t length, bool refresh);
+// The same, with the label's level set with the text (100, nothing changed, when the label needs
+// a block of its own and none can be made).
+[[nodiscard]] ResultCode StoreLabelTextAtLevel(ObjectRecord* object, std::int32_t level, const char* text,
+                                               std::int32_t length, bool refresh);
 // The label of a new object: a numbered placeholder for classes that show texts, else none.
 void InitObjectLabel(ObjectRecord* object, const char* typed);
 // The label, derived up to the minimum level first; *length (optional) gets its length.

@@ -14,7 +14,7 @@ constexpr std::int16_t kTextSizes[] = {8, 9, 10, 12, 14, 18, 24, 36, 48, 64, 72,
 
 }  // namespace
 
-void SetDefaultTextStyle(ObjectRecord* object) {
+void DefaultObjectTextStyle(const ObjectRecord* object, TextStyle* out) {
   const ClassRow row = ActiveRules->objectClass(object->objectClass);
   if (row.textKind < 0 || row.textKind >= kDefaultTextStyleCount) return;
   TextStyle style = Preferences.defaultTextStyles[row.textKind];
@@ -25,7 +25,7 @@ void SetDefaultTextStyle(ObjectRecord* object) {
     style.fields[kStyleGreen] = static_cast<std::int16_t>(((colour >> 8) & 0xFF) + 1);
     style.fields[kStyleBlue] = static_cast<std::int16_t>(((colour >> 16) & 0xFF) + 1);
   }
-  object->textStyle.style = style;
+  *out = style;
 }
 
 std::int16_t StepTextSize(std::int16_t size, bool up) {

@@ -9,6 +9,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 
 std::int32_t UpdateObject(ObjectRecord* object, ShortRect* rectangle, bool stamp) {
@@ -32,8 +33,8 @@ std::int32_t UpdateObject(ObjectRecord* object, ShortRect* rectangle, bool stamp
   if (object->objectClass == kActionButtonClass) EnsureButtonFace(object);
   // A label whose box was never laid out (one read with its object) is placed on the first
   // update, stamped or not.
-  const bool labelUnplaced = object->textStyle.labelBoxWidth < 0;
-  if ((stamp || labelUnplaced) && object->label.shown != 0 && LabelHooks.updateLabelPosition != nullptr) {
+  const bool labelUnplaced = ObjectTextStyle(object)->labelBoxWidth < 0;
+  if ((stamp || labelUnplaced) && ObjectLabelShown(object) != 0 && LabelHooks.updateLabelPosition != nullptr) {
     const ClassRow classRow = ActiveRules->objectClass(object->objectClass);
     if (classRow.labelAllowed != nullptr && classRow.labelAllowed(object)) LabelHooks.updateLabelPosition(object);
   }
@@ -68,15 +69,15 @@ constexpr std::ptrdiff_t kListedAhead = 5;
 constexpr std::uint16_t kParentsPrefetched = 3;
 constexpr std::ptrdiff_t kCacheLine = 64;
 
-// The header's first 64 bytes, the label's shown flag and the start of the class data, which is
-// where every class keeps what its recompute reads: records begin half a line, so the first 64
-// bytes may end in the next line, the flag shares the line where the class data begins, and the
+// The header's first 64 bytes, the label slot and the start of the class data, which is where
+// every class keeps what its recompute reads: records begin half a line, so the first 64 bytes
+// may end in the next line, the slot shares the line where the class data begins, and the
 // first 64 bytes of that end in the next.
 void PrefetchRecord(const ObjectRecord* object) {
   const char* bytes = reinterpret_cast<const char*>(object);
   __builtin_prefetch(bytes);
   __builtin_prefetch(bytes + kCacheLine - 1);
-  __builtin_prefetch(&object->label.shown);
+  __builtin_prefetch(&object->labelSlot);
   __builtin_prefetch(bytes + sizeof(ObjectRecord) + kCacheLine - 1);
 }
 

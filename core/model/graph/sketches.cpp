@@ -12,6 +12,7 @@
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/draw_order.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
@@ -108,8 +109,8 @@ void FreeSketch(SketchRecord* sketch) {
 }
 
 bool GetLabelRect(const ObjectRecord* object, ShortRect* rect) {
-  const TextStyleBlock& box = object->textStyle;
-  if (object->label.shown == 0 || box.labelBoxWidth < 0) return false;
+  const TextStyleBlock& box = (*ObjectTextStyle(object));
+  if (ObjectLabelShown(object) == 0 || box.labelBoxWidth < 0) return false;
   rect->left = static_cast<std::int16_t>(object->bounds.left + box.labelBoxLeft);
   rect->top = static_cast<std::int16_t>(object->bounds.top + box.labelBoxTop);
   rect->right = static_cast<std::int16_t>(rect->left + box.labelBoxWidth);

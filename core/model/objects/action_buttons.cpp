@@ -8,6 +8,7 @@
 #include "core/model/objects/animation_settings.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/transfer/class_data_records.h"
 #include "core/model/transfer/class_data_transfer.h"
 
@@ -154,8 +155,8 @@ bool InitActionButton(ObjectRecord* button, void* attributes) {
   if (button->bounds.right < button->bounds.left) button->bounds.right = button->bounds.left;
   if (button->bounds.bottom < button->bounds.top) button->bounds.bottom = button->bounds.top;
   button->defined = 1;
-  // The face is laid out once the label is known.
-  button->textStyle.labelBoxWidth = -1;
+  // The face is laid out once the label is known: not measured, as a button's block starts.
+  if (TextStyleBlock* own = MutableObjectTextStyle(button)) own->labelBoxWidth = -1;
   return true;
 }
 

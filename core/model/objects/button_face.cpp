@@ -7,6 +7,7 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/label_text_extent.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/scaled_coordinates.h"
 
 namespace {
@@ -36,7 +37,7 @@ std::int16_t ClampShort(std::int32_t value) {
 }  // namespace
 
 void LayoutButtonFace(ObjectRecord* button, DrawingPort* port) {
-  const LabelTextExtent extent = MeasureLabelTextRuns(button, port, 0, LabelTextLength(&button->label));
+  const LabelTextExtent extent = MeasureLabelTextRuns(button, port, 0, ObjectLabelTextLength(button));
   const std::int32_t width = extent.width;
   const std::int32_t ascent = extent.ascent;
   const std::int32_t descent = extent.descent;
@@ -54,12 +55,15 @@ void LayoutButtonFace(ObjectRecord* button, DrawingPort* port) {
   data->faceOffsets[3] = ClampShort(faceHeight);
   button->bounds.right = ClampShort(button->bounds.left + faceWidth);
   button->bounds.bottom = ClampShort(button->bounds.top + faceHeight);
-  button->textStyle.labelBoxWidth = ClampShort(width);
-  button->textStyle.labelBoxHeight = ClampShort(ascent + descent);
+  // A button has its block from its creation.
+  if (TextStyleBlock* own = MutableObjectTextStyle(button)) {
+    own->labelBoxWidth = ClampShort(width);
+    own->labelBoxHeight = ClampShort(ascent + descent);
+  }
 }
 
 void EnsureButtonFace(ObjectRecord* button) {
-  if (button->textStyle.labelBoxWidth < 0) LayoutButtonFace(button, nullptr);
+  if (ObjectTextStyle(button)->labelBoxWidth < 0) LayoutButtonFace(button, nullptr);
 }
 
 void ScaledDrawButton(DrawingPort* port, ObjectRecord* button) {
@@ -68,12 +72,12 @@ void ScaledDrawButton(DrawingPort* port, ObjectRecord* button) {
   ActionButtonData* data = ButtonData(button);
   const ShortRect bounds = button->bounds;
   const ActionButtonData saved = *data;
-  const TextStyleBlock savedStyle = button->textStyle;
+  const TextStyleBlock savedStyle = (*ObjectTextStyle(button));
   button->bounds.left = ScaleCoordinate(bounds.left, ScaledDrawing.origin.h);
   button->bounds.top = ScaleCoordinate(bounds.top, ScaledDrawing.origin.v);
   LayoutButtonFace(button, port);
   draw(port, button);
   button->bounds = bounds;
   *data = saved;
-  button->textStyle = savedStyle;
+  if (TextStyleBlock* own = MutableObjectTextStyle(button)) *own = savedStyle;
 }

@@ -3,6 +3,7 @@
 #include "core/foundation/platform_text.h"
 #include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 
 namespace {
@@ -12,9 +13,9 @@ constexpr std::int32_t kLongestTranslatedLabel = 80;
 }  // namespace
 
 void TranslateLabelText(ObjectRecord* object, std::int32_t fromPlatform, std::int32_t toPlatform) {
-  if (object->label.level <= kLabelNone || LabelHooks.storeLabelText == nullptr) return;
-  const char* text = LabelText(&object->label);
-  const std::int32_t length = LabelTextLength(&object->label);
+  if (ObjectLabel(object)->level <= kLabelNone || LabelHooks.storeLabelText == nullptr) return;
+  const char* text = ObjectLabelText(object);
+  const std::int32_t length = ObjectLabelTextLength(object);
   bool changed = false;
   const std::int32_t translated = TranslatePlatformText(nullptr, toPlatform, text, length, fromPlatform, &changed);
   if (!changed || translated >= kLongestTranslatedLabel) return;

@@ -19,6 +19,7 @@
 #include "core/model/objects/straight_objects.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
@@ -412,7 +413,7 @@ bool InitMeasurement(ObjectRecord* object, void* attributes) {
   } else if (CurrentSketch != nullptr && CurrentSketch->creationMode == kCreationPlayingTool) {
     // A tool's step goes where a new value text goes, in the object's own style.
     PlaceNewValueText(settings);
-    settings->text.style = object->textStyle.style;
+    settings->text.style = ObjectTextStyle(object)->style;
   }
   MeasurementData* data = Measurement(object);
   std::memset(data, 0, sizeof *data);

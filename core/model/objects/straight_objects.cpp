@@ -14,6 +14,7 @@
 #include "core/model/objects/points.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/label_hooks.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/units.h"
 #include "core/model/transfer/class_data_transfer.h"
@@ -317,7 +318,7 @@ bool InitAxis(ObjectRecord* axis, void* attributes) {
   std::int32_t horizontal;
   std::memcpy(&horizontal, attributes, sizeof horizontal);
   Axis(axis)->horizontal = horizontal;
-  if (axis->label.level < kLabelTyped && LabelHooks.setLabelText != nullptr) {
+  if (ObjectLabel(axis)->level < kLabelTyped && LabelHooks.setLabelText != nullptr) {
     if (LabelHooks.setLabelText(axis, horizontal != 0 ? "x" : "y", false) != kResultSuccess) return false;
   }
   return true;

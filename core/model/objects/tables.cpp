@@ -9,6 +9,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 
@@ -196,7 +197,10 @@ bool OrdinaryTable(const ObjectRecord* table) {
   return table->evaluationOverride == kNoEvaluationOverride && mode != 2 && mode != 3;
 }
 
-TextStyle* TableStyleField(ObjectRecord* table) { return &table->textStyle.style; }
+TextStyle* TableStyleField(ObjectRecord* table) {
+  TextStyleBlock* own = MutableObjectTextStyle(table);  // a table has its block from its creation
+  return own != nullptr ? &own->style : nullptr;
+}
 
 void SetTableTextStyle(ObjectRecord* table, const TextStyle* style, std::uint16_t styleExtra) {
   if (Installed != nullptr) Installed->setTextStyle(table, style, styleExtra);

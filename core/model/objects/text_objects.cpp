@@ -17,6 +17,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/scaled_coordinates.h"
@@ -125,13 +126,17 @@ bool InitTextObject(ObjectRecord* object, void* attributes) {
       given->h = position.h;
       given->v = position.v;
     } else {
-      InitTextObjectSettings(&made, &object->textStyle.style, position.h, position.v);
+      InitTextObjectSettings(&made, &ObjectTextStyle(object)->style, position.h, position.v);
       // An installed markup layer that cannot make the empty text fails the init.
       if (made.markup == nullptr && TextMarkup().newEmpty != nullptr) return false;
       settings = &made;
     }
   }
-  if (given != nullptr) object->textStyle.style = given->style;
+  if (given != nullptr) {
+    TextStyleBlock* own = MutableObjectTextStyle(object);
+    if (own == nullptr) return false;
+    own->style = given->style;
+  }
   data->markup = settings->markup;
   data->style = settings->style;
   data->styleExtra = settings->styleExtra;
@@ -415,7 +420,9 @@ void ScaledDrawTextObject(DrawingPort* port, ObjectRecord* object) {
 }
 
 TextStyle* TextObjectStyleField(ObjectRecord* object) {
-  return HasTextPart(object) ? &TextData(object)->style : &object->textStyle.style;
+  if (HasTextPart(object)) return &TextData(object)->style;
+  TextStyleBlock* own = MutableObjectTextStyle(object);
+  return own != nullptr ? &own->style : nullptr;
 }
 
 std::int32_t TextObjectMarkupText(const ObjectRecord* object, const MarkupWriteOptions* options, char* buffer) {
@@ -426,8 +433,12 @@ std::int32_t TextObjectMarkupText(const ObjectRecord* object, const MarkupWriteO
 }
 
 void SetTextObjectStyle(ObjectRecord* object, const TextStyle* style, std::uint16_t styleExtra) {
-  object->textStyle.style = *style;
-  object->textStyle.fontSlot = styleExtra;
+  TextStyleBlock changed = *ObjectTextStyle(object);
+  changed.style = *style;
+  changed.fontSlot = styleExtra;
+  // The classes with a text part have their block from their creation: only another class's
+  // object can be short of memory here, and it then keeps its style.
+  if (SetObjectTextStyle(object, &changed) != kResultSuccess) return;
   if (!HasTextPart(object)) return;
   TextObjectPart* data = TextData(object);
   data->style = *style;

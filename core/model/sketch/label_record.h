@@ -1,5 +1,6 @@
 // An object's label (a letter or letters, a primed name, a numbered one, or whatever was typed),
-// plus the counters each sketch keeps to hand out labels automatically. The record lives inside every ObjectRecord. Its text is a small string:
+// plus the counters each sketch keeps to hand out labels automatically. An object's record lives
+// in its label block (object_label_block.h) when it has one. Its text is a small string:
 // short texts sit in the record itself, longer ones in an owned heap copy, and the length is
 // always kept, so no reader depends on the bytes that follow the text.
 #pragma once
@@ -30,7 +31,7 @@ inline constexpr std::uint16_t kLabelInlineCapacity = 15;
 // The longest label text a record holds (its stored form counts it in 16 bits).
 inline constexpr std::int32_t kLabelTextLimit = 0xFFFF;
 
-// Every object carries a label record, so it is packed: the bytes that hold a short text and its
+// Many objects carry a label record, so it is packed: the bytes that hold a short text and its
 // NUL hold the address of the heap copy of a longer one, which the length tells apart.
 struct LabelText {
   std::uint16_t length;  // bytes of the text, without its NUL

@@ -4,6 +4,7 @@
 
 #include "core/foundation/little_endian.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/transfer/class_data_transfer.h"
 #include "core/foundation/records.h"
@@ -130,21 +131,38 @@ std::uint32_t LabelStreamRecordSize(std::int32_t length) {
   return available > LabelStreamRecordSize(static_cast<std::int32_t>(length)) ? kStoredRecordLonger : kResultSuccess;
 }
 
+namespace {
+
+// The object takes the label read or copied (result: what the read answered), or answers 100
+// and keeps its own when it needs a block and none can be made.
+[[nodiscard]] ResultCode TakeLabel(ObjectRecord* object, LabelRecord* label, ResultCode result) {
+  if (TakeObjectLabel(object, label, nullptr) == kResultSuccess) return result;
+  ClearLabelRecord(label);
+  return kResultOutOfMemory;
+}
+
+}  // namespace
+
 [[nodiscard]] ResultCode TransferLabelRecord(TransferBlock* block) {
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;
   const bool streamSide = source.kind == kTransferSideStream || destination.kind == kTransferSideStream;
   if (block->operation == kTransferSizeQuery) {
-    const LabelRecord* label = source.object != nullptr ? &source.object->label : nullptr;
-    const std::int32_t length = label != nullptr ? label->text.length : 0;
+    const std::int32_t length = source.object != nullptr ? ObjectLabelTextLength(source.object) : 0;
     destination.length = static_cast<std::int32_t>(
         streamSide ? LabelStreamRecordSize(length) : sizeof(LabelRecord) + static_cast<std::uint32_t>(length) + 1);
     return kResultSuccess;
   }
   if (block->operation != kTransferCopy) return kResultSuccess;
   if (source.kind == kTransferSideObject) {
-    const LabelRecord* label = &source.object->label;
-    if (destination.kind == kTransferSideObject) return CopyLabelRecord(&destination.object->label, label);
+    LabelRecord view;
+    const LabelRecord* label = ObjectLabelView(source.object, &view);
+    if (destination.kind == kTransferSideObject) {
+      LabelRecord copy;
+      const ResultCode copied = CopyLabelRecord(&copy, label);
+      if (copied != kResultSuccess) return copied;
+      return TakeLabel(destination.object, &copy, kResultSuccess);
+    }
     if (destination.kind == kTransferSideStream) {
       const bool older = destination.documentVersion != 0 && destination.documentVersion < kCurrentTransferFormat;
       std::uint32_t written = 0;
@@ -161,19 +179,25 @@ std::uint32_t LabelStreamRecordSize(std::int32_t length) {
     return kResultSuccess;
   }
   if (destination.kind != kTransferSideObject) return kResultSuccess;
-  LabelRecord* label = &destination.object->label;
+  // Read into a record of the object's fields without its text, which the read replaces; the
+  // object takes it once read, and keeps its label when the read fails.
+  LabelRecord read = *ObjectLabel(destination.object);
+  std::memset(&read.text, 0, sizeof read.text);
   if (source.kind == kTransferSideStream) {
     const std::uint32_t available = StreamSourceRemaining(&source);
-    const ResultCode result = ReadLabelStreamRecord(label, source.cursor, available);
-    if (!IsFatalResult(result) && result != kObjectsNotRecognised) {
-      const std::uint32_t used = LabelStreamRecordSize(GetLittleU16(source.cursor + kTextAt));
-      Advance(block, used < available ? used : available, 0);
-    }
-    return result;
+    const ResultCode result = ReadLabelStreamRecord(&read, source.cursor, available);
+    if (result != kResultSuccess && result != kStoredRecordLonger) return result;
+    const std::uint32_t used = LabelStreamRecordSize(GetLittleU16(source.cursor + kTextAt));
+    const ResultCode taken = TakeLabel(destination.object, &read, result);
+    if (!IsFatalResult(taken)) Advance(block, used < available ? used : available, 0);
+    return taken;
   }
-  const ResultCode result = ReadMemoryForm(label, source.cursor, source.length);
-  if (result == kResultSuccess) Advance(block, MemoryFormSize(label), 0);
-  return result;
+  const ResultCode result = ReadMemoryForm(&read, source.cursor, source.length);
+  if (result != kResultSuccess) return result;
+  const std::uint32_t size = MemoryFormSize(&read);
+  const ResultCode taken = TakeLabel(destination.object, &read, result);
+  if (taken == kResultSuccess) Advance(block, size, 0);
+  return taken;
 }
 
 void PutLabelCounterRecord(const AutoLabelCounter* counter, std::uint8_t* out) {

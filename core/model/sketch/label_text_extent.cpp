@@ -2,14 +2,15 @@
 
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/services/text_drawing.h"
 
 LabelTextExtent MeasureLabelTextRuns(ObjectRecord* object, DrawingPort* port, std::int32_t prefix, std::int32_t count) {
-  const char* text = LabelText(&object->label);
+  const char* text = ObjectLabelText(object);
   SketchRecord* sketch = CurrentSketch;
   DrawingPort* measuring = AcquireScreenDC(sketch, port);
-  TextDrawContext context{measuring, object->textStyle.style, 0, 0};
+  TextDrawContext context{measuring, ObjectTextStyle(object)->style, 0, 0};
   BeginTextDrawing(&context);
   SelectTextStyle(&context);
   LabelTextExtent extent{};

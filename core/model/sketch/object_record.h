@@ -3,8 +3,10 @@
 // drawing layer's ring; parents, children and parameter numbers are lists of the sketch's pool.
 //
 // The header's fields are ordered by how often they are read and by size, not by topic: every
-// object of a sketch pays for the header (a simple point with its lists stays within 256
-// bytes), and recomputing a long chain reads little more than its first 64 bytes.
+// object of a sketch pays for the header (a simple point is five half lines), and recomputing a
+// long chain reads little more than its first 64 bytes. What most objects leave at its default,
+// the label and the text style, lives in a block of its own that only the objects which need
+// it have (object_label_block.h).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +33,23 @@ struct TextStyleBlock {
   std::int16_t labelBoxWidth;
   std::int16_t labelBoxHeight;
 };
+
+// An object's own label and text style, for an object whose label or text style is not the
+// default one (object_label_block.h).
+struct ObjectLabelBlock {
+  TextStyleBlock textStyle;
+  LabelRecord label;
+};
+
+// Where an object's label and text style are: null, the defaults; an odd first byte (which an
+// address never has), the text of a numbered label, NUL-terminated, whose every other field and
+// text style are the defaults; otherwise the object's own block. Most objects of a large sketch
+// carry nothing but a numbered name, which so costs no more than the address of a block.
+union ObjectLabelSlot {
+  ObjectLabelBlock* block;
+  char name[sizeof(ObjectLabelBlock*)];
+};
+static_assert(sizeof(ObjectLabelSlot) == 8, "the slot is one address");
 
 // Values of ObjectRecord::hidden.
 inline constexpr std::int16_t kShown = 0;
@@ -78,15 +97,14 @@ struct ObjectRecord {
   ShortRect drawnExtent;         // what a class drawn beyond its bounds really covers
   std::uint32_t exportNumber;    // number in the last sketch stream written, 0 when left out
 
-  TextStyleBlock textStyle;
-  // Last, so that the label's shown flag, which every recomputation reads, lies beside the
-  // class data that follows the record.
-  LabelRecord label;
+  // Last, so that it lies beside the class data that follows the record: every recomputation
+  // reads it to learn whether the label is shown.
+  ObjectLabelSlot labelSlot;
 };
 
 static_assert(offsetof(ObjectRecord, drawFlags) < 32, "the scanned fields fit half a line");
 static_assert(offsetof(ObjectRecord, evaluationOverride) + sizeof(std::int32_t) == 64, "the hot fields fill 64 bytes");
-static_assert(sizeof(ObjectRecord) == 208, "every object pays for the header");
+static_assert(sizeof(ObjectRecord) == 144, "every object pays for the header");
 
 // The marker of "not linked" in object references.
 inline ObjectRecord* const kNotLinked = reinterpret_cast<ObjectRecord*>(~std::uintptr_t{0});

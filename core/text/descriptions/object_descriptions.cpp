@@ -20,6 +20,7 @@
 #include "core/model/objects/parametric_colour.h"
 #include "core/model/objects/transformations.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/strings/indexed_strings.h"
@@ -380,7 +381,7 @@ std::int32_t DescriptionTemplateIndex(const ObjectRecord* object, bool forSteps)
                  ? 113
                  : 54;
     case 113:  // function plot
-      return forSteps && object->label.level < kLabelFromAlphabet ? 114 : 69;
+      return forSteps && ObjectLabel(object)->level < kLabelFromAlphabet ? 114 : 69;
     case 114: {  // iteration rule: one set of images or several, to a depth or not
       IterationCounts counts{0, 1, 0};
       GetIterationCounts(object, &counts);

@@ -13,6 +13,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/text_objects.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/text/markup/choice.h"
 #include "core/text/markup/markup_kinds.h"
@@ -174,7 +175,7 @@ MarkupNode* LabelItemMarkup(ObjectRecord* object, std::int32_t item, std::int32_
   *oneLine = 0;
   *dropFont = item == 0 ? 1 : 0;
   *wrap = item == 0 ? 0 : 1;
-  *style = object->textStyle.style;
+  *style = ObjectTextStyle(object)->style;
   return ObjectLabelMarkup(object, nullptr, kLabelAlone, false);
 }
 

@@ -3,6 +3,7 @@
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/text/markup/markup_kinds.h"
 #include "core/text/objects/measurement_text.h"
@@ -60,7 +61,7 @@ MarkupNode* MeasurementItemMarkup(ObjectRecord* object, std::int32_t item, std::
   *dropFont = 0;
   *oneLine = 0;
   *wrap = 0;
-  *style = object->textStyle.style;
+  *style = ObjectTextStyle(object)->style;
   if (item == kValueItem) {
     *fresh = 1;
     return ValueMarkup(object);
@@ -105,7 +106,7 @@ MarkupNode* CalculationItemMarkup(ObjectRecord* object, std::int32_t item, std::
   *dropFont = 0;
   *oneLine = 0;
   *wrap = item == kFunctionShownItem ? 1 : 0;
-  *style = object->textStyle.style;
+  *style = ObjectTextStyle(object)->style;
   if (item == kFunctionLabelItem) {
     *fresh = 1;
     return ObjectLabelMarkup(object, nullptr, kLabelAlone, false);

@@ -13,6 +13,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
@@ -101,7 +102,7 @@ void ClearReferences(ObjectRecord* object) {
   ObjectRecord* named = digit == 0 ? object : ObjectParent(object, digit - 1);
   if (named == nullptr) return kMarkupParseSyntaxError;
   GetLabelText(named, kLabelFromParents, nullptr);
-  if (named->label.level != kLabelFromParents) return ExpandLabelReference(node, code + 1, length - 1, parent, context);
+  if (ObjectLabel(named)->level != kLabelFromParents) return ExpandLabelReference(node, code + 1, length - 1, parent, context);
   MarkupNode* row = MarkupNodeNew(kMarkupSequence, nullptr, 0);
   char mark[256];
   const std::int32_t markLength = GetIndexedString256(kUnitTextGroup, kLevelMarkText, mark);
@@ -225,7 +226,8 @@ void AdoptRebuiltTextStyle(ObjectRecord* object, const MeasurementData* data) {
   }
   TextStyle style = data->text.style;
   TextStyleApply(&style, &common);
-  object->textStyle.style = style;
+  // A value box has its block from its creation.
+  if (TextStyleBlock* own = MutableObjectTextStyle(object)) own->style = style;
 }
 
 // Remembers the values that show as the number just written.

@@ -19,6 +19,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
@@ -421,7 +422,7 @@ void MergeTextToPoint(ObjectRecord* text, ObjectRecord* point) {
   ShortPoint position{0, 0};
   PlaceNewCaption(&position, kTextObjectClass);
   // Any object with a text may be merged to a point; its own text style block is there for all.
-  const TextStyle style = text->textStyle.style;
+  const TextStyle style = ObjectTextStyle(text)->style;
   TextObjectSettings settings{markup, style, 0, position.h, position.v};
   const CreatedObject made = ConstructMergedText(TextMergedToPointConstruction, &settings, parents);
   ObjectRecord* merged = made.object;

@@ -17,6 +17,7 @@
 #include "core/model/objects/transformations.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/strings/indexed_strings.h"
@@ -96,7 +97,7 @@ ObjectRecord* Parent(const ObjectRecord* object, std::int32_t index) {
 
 bool BuiltFromParents(const ObjectRecord* object) {
   return ParentCount(object) > 0 &&
-         (object->label.level == kLabelFromParents || object->label.level == kLabelComposite);
+         (ObjectLabel(object)->level == kLabelFromParents || ObjectLabel(object)->level == kLabelComposite);
 }
 
 bool IsDerivative(const ObjectRecord* object) { return CategoryIsA(object->category, kDerivativeFamilyCategory); }
@@ -107,7 +108,7 @@ std::int32_t PlotForm(const ObjectRecord* plot) { return ObjectClassData<CurveRe
 // The template of the object's label at its level, and whether it already shows the object's kind.
 std::int32_t TemplateOf(const ObjectRecord* object, bool* kindShown) {
   *kindShown = false;
-  if (object->label.level == kLabelComposite) {
+  if (ObjectLabel(object)->level == kLabelComposite) {
     if (!CategoryIsA(object->category, kFunctionPlotCategory) || object->objectClass != kCurveClass) {
       return kPlainTemplate;
     }
@@ -120,7 +121,7 @@ std::int32_t TemplateOf(const ObjectRecord* object, bool* kindShown) {
       default: return kYOfXPlain;
     }
   }
-  if (object->label.level != kLabelFromParents) return kPlainTemplate;
+  if (ObjectLabel(object)->level != kLabelFromParents) return kPlainTemplate;
   switch (object->objectClass) {
     case kStraightObjectClass:
       *kindShown = true;
@@ -162,7 +163,7 @@ MarkupNode* ParentLabelMarkup(ObjectRecord* object) {
   if (BuiltFromParents(object) && (composed || IsDerivative(object))) {
     return ParseLabelTemplate(LabelTemplateTable[kPlainTemplate], object);
   }
-  return LabelTextToMarkup(LabelText(&object->label), LabelTextLength(&object->label), &object->label);
+  return LabelTextToMarkup(ObjectLabelText(object), ObjectLabelTextLength(object), ObjectLabel(object));
 }
 
 // "<%>": the label, as the joined labels of its parents where it was made of them.
@@ -172,7 +173,7 @@ MarkupNode* ParentLabelMarkup(ObjectRecord* object) {
   bool composed = false;
   if (BuiltFromParents(object)) LabelParentRange(object, &first, &last, &composed);
   if (!composed && !(IsDerivative(object) && BuiltFromParents(object))) {
-    return Made(node, LabelTextToMarkup(LabelText(&object->label), LabelTextLength(&object->label), &object->label),
+    return Made(node, LabelTextToMarkup(ObjectLabelText(object), ObjectLabelTextLength(object), ObjectLabel(object)),
                 parent);
   }
   MarkupNode* sequence = MarkupNodeNew(kMarkupSequence, nullptr, 0);

@@ -7,6 +7,7 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/strings/indexed_strings.h"
@@ -80,7 +81,7 @@ std::int32_t EscapePrecision() {
   const ResultCode prepared = MarkupParse(&script->prepared, text, &script->label.base);
   if (prepared > kMarkupParseWarning) return prepared;
   const ObjectRecord* object = script->label.object;
-  const bool quoted = object->label.level > kLabelFromParents && object->label.useInTools != 0;
+  const bool quoted = ObjectLabel(object)->level > kLabelFromParents && ObjectLabel(object)->useInTools != 0;
   const ResultCode result = ParseItemUnder(node, quoted ? kQuotedNameItem : kBoldNameItem, parent, &script->label.base);
   if (script->prepared != nullptr) MarkupNodeFree(script->prepared);
   script->prepared = nullptr;

@@ -20,6 +20,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
@@ -58,7 +59,7 @@ TableCell& Cell(TableRecord* data, std::int32_t row, std::int32_t column) {
 class CellMeasure {
  public:
   explicit CellMeasure(ObjectRecord* table)
-      : sketch_(CurrentSketch), port_(AcquireScreenDC(sketch_, nullptr)), context_{port_, table->textStyle.style, 0, 0} {
+      : sketch_(CurrentSketch), port_(AcquireScreenDC(sketch_, nullptr)), context_{port_, ObjectTextStyle(table)->style, 0, 0} {
     BeginTextDrawing(&context_);
   }
   ~CellMeasure() {
@@ -436,7 +437,8 @@ bool InitTableSlot(ObjectRecord* table, TableSettings* settings) {
   data->autoCount = 0;
   data->autoInterval = kDefaultAutoInterval;
   data->iterationRows = 0;
-  table->label.level = kTableLabelLevel;
+  // A table has its block from its creation.
+  if (LabelRecord* own = MutableObjectLabel(table)) own->level = kTableLabelLevel;
   table->bounds = ShortRect{position.h, position.v, position.h, position.v};
   FitTableBounds(table);
   return true;
@@ -479,8 +481,10 @@ void TranslateTextsSlot(ObjectRecord* table, std::int32_t fromPlatform, std::int
 
 void SetTextStyleSlot(ObjectRecord* table, const TextStyle* style, std::uint16_t styleExtra) {
   InvalidateObject(table);
-  table->textStyle.style = *style;
-  table->textStyle.fontSlot = styleExtra;
+  if (TextStyleBlock* own = MutableObjectTextStyle(table)) {
+    own->style = *style;
+    own->fontSlot = styleExtra;
+  }
   RelayoutTable(table);
   InvalidateObject(table);
 }

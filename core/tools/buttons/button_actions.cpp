@@ -19,6 +19,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
 #include "core/services/deadlines.h"
@@ -574,7 +575,7 @@ void RemoveFromQueue(SketchRecord* sketch, ObjectRecord* button) {
 
 // Replaces the first len bytes of a typed label by another word.
 void SwapLabelPrefix(ObjectRecord* button, std::size_t len, const char* word) {
-  const char* text = LabelText(&button->label);
+  const char* text = ObjectLabelText(button);
   char swapped[256];
   std::snprintf(swapped, sizeof swapped, "%s%s", word, text + len);
   SetButtonLabel(button, swapped, kLabelTyped);
@@ -583,8 +584,7 @@ void SwapLabelPrefix(ObjectRecord* button, std::size_t len, const char* word) {
 }  // namespace
 
 void SetButtonLabel(ObjectRecord* button, const char* text, std::int32_t level) {
-  if (StoreLabelText(button, text, static_cast<std::int32_t>(std::strlen(text)), false) != kResultSuccess) return;
-  button->label.level = level;
+  (void)StoreLabelTextAtLevel(button, level, text, static_cast<std::int32_t>(std::strlen(text)), false);
 }
 
 const ButtonActionServices* SetButtonActionServices(const ButtonActionServices* services) {
@@ -712,13 +712,15 @@ void SetHideShowButtonMode(ObjectRecord* button, std::int32_t action) {
   ActionButtonData* data = ButtonData(button);
   if (data->action == action || (action != kButtonHide && action != kButtonShow)) return;
   data->action = action;
-  if (button->label.level <= kLabelFromAlphabet) {
-    button->label.level = 0;
+  // A button has its block from its creation.
+  LabelRecord* own = MutableObjectLabel(button);
+  if (own != nullptr && own->level <= kLabelFromAlphabet) {
+    own->level = 0;
     GetLabelText(button, kLabelNumbered, nullptr);
-  } else if (button->label.level == kLabelTyped) {
+  } else if (ObjectLabel(button)->level == kLabelTyped) {
     // The pairs of group 18: Hide/Show in three spellings.
     static constexpr const char* kPairs[][2] = {{"Hide", "Show"}, {"hide", "show"}, {"HIDE", "SHOW"}};
-    const char* text = LabelText(&button->label);
+    const char* text = ObjectLabelText(button);
     for (const auto& pair : kPairs) {
       const char* from = pair[action == kButtonShow ? 0 : 1];
       if (std::strncmp(text, from, 4) == 0) {

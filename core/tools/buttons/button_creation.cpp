@@ -13,6 +13,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/strings/indexed_strings.h"
 #include "core/text/descriptions/text_templates.h"
@@ -68,7 +69,7 @@ std::int32_t TargetsLabel(ObjectRecord* button, std::int32_t item, char* buffer,
   ObjectRecord* first = ObjectParent(button, 0);
   if (item == kLabelMove && count == 2) {
     ObjectRecord* second = ObjectParent(button, 1);
-    if (first->label.level > kLevelCategoryOnly && second->label.level > kLevelCategoryOnly) {
+    if (ObjectLabel(first)->level > kLevelCategoryOnly && ObjectLabel(second)->level > kLevelCategoryOnly) {
       const ObjectTemplateArgument both[2] = {{kArgumentLabel, reinterpret_cast<std::intptr_t>(first), 0},
                                               {kArgumentLabel, reinterpret_cast<std::intptr_t>(second), 0}};
       Expand(kLabelMoveBetween, both, 2, buffer, size);
@@ -84,7 +85,7 @@ std::int32_t TargetsLabel(ObjectRecord* button, std::int32_t item, char* buffer,
     return kLevelDefault;
   }
   const ObjectTemplateArgument one =
-      first->label.level <= kLevelCategoryOnly
+      ObjectLabel(first)->level <= kLevelCategoryOnly
           ? ObjectTemplateArgument{kArgumentCategory, first->category, 0}
           : ObjectTemplateArgument{kArgumentCategoryLabel, reinterpret_cast<std::intptr_t>(first), 0};
   Expand(item, &one, 1, buffer, size);

@@ -35,6 +35,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/model/drawing/sketch_extents.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/services/alerts.h"
 #include "core/services/calculator_dialog.h"
 #include "core/services/views.h"
@@ -382,7 +383,7 @@ ExpressionToken CreateParameterForCalculator(PointerList* parents) {
   if (parameter == nullptr) return 0;
   UpdateParameterKind(parameter, true, true);
   UpdateObject(parameter, nullptr, true);
-  if (std::strcmp(name, LabelText(&parameter->label)) != 0) {
+  if (std::strcmp(name, ObjectLabelText(parameter)) != 0) {
     (void)SetLabelText(parameter, name, false);  // the automatic label stays when the typed one cannot be set
   }
   (void)SelectObject(parameter);  // shown as chosen, like a value clicked in the sketch
@@ -442,7 +443,7 @@ ResultCode NewParameter(SketchRecord* sketch) {
   ObjectRecord* made = ConstructObjectBatch(true, false, 1, MakeCalculationItem, UndoBatchItem, &batch, kBatchNameFromSelection);
   FreeCalculationSettings(&batch.settings);
   if (made == nullptr) return batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
-  if (std::strcmp(name, LabelText(&made->label)) != 0) {
+  if (std::strcmp(name, ObjectLabelText(made)) != 0) {
     (void)SetLabelText(made, name, false);  // the automatic label stays when the typed one cannot be set
   }
   UpdateSketchViews(false);
@@ -534,7 +535,7 @@ ResultCode RunCalculator(SketchRecord* sketch, std::uint32_t flags, bool functio
 // made in it are a step of their own before the edit's.
 ResultCode EditWithCalculator(SketchRecord* sketch, std::uint32_t flags, ObjectRecord* edited, bool function) {
   CalculatorRun run;
-  std::strncpy(run.name, LabelText(&edited->label), 40);
+  std::strncpy(run.name, ObjectLabelText(edited), 40);
   const ExpressionDefinition& old = Calculation(edited)->definition;
   run.definition.form = old.form;
   run.definition.tokenCount = old.tokenCount;

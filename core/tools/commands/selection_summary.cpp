@@ -11,6 +11,7 @@
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/motion_state.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/shell_commands.h"
@@ -126,7 +127,7 @@ void Recompute() {
       colour = kNoCommonColour;
     }
     if (IsTextCarrier(object)) {
-      TextStyleIntersect(&summary.textStyle, &object->textStyle.style, firstStyle);
+      TextStyleIntersect(&summary.textStyle, &ObjectTextStyle(object)->style, firstStyle);
       firstStyle = false;
       summary.hasTextStyle = true;
     }

@@ -13,6 +13,7 @@
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
@@ -67,18 +68,21 @@ void ApplyToWholeText(ObjectRecord* object, const TextStyle* change) {
 }  // namespace
 
 void ApplyTextStyleChange(ObjectRecord* object, const TextStyle* change, std::int32_t sizeStep) {
+  // A step over the selection gives each object its block before the change (text_style_step).
+  TextStyleBlock* own = MutableObjectTextStyle(object);
+  if (own == nullptr) return;
   InvalidateObject(object);
-  TextStyle& style = object->textStyle.style;
+  TextStyle& style = own->style;
   TextStyleApply(&style, change);
   if (sizeStep != 0) style.fields[kStyleSize] = StepTextSize(style.fields[kStyleSize], sizeStep > 0);
   const std::int32_t kind = TextKindOf(object);
   if (HasOwnTextPart(kind) && HasTextPart(object)) {
     if (style.fields[kStyleRed] > 0) RgbTripletToColor(&style, &object->colour);
-    SetTextObjectStyle(object, &style, object->textStyle.fontSlot);
+    SetTextObjectStyle(object, &style, own->fontSlot);
     if (kind == kTextKindTextObject) ApplyToWholeText(object, change);
   }
   RelayoutObjectText(object, false);
-  if (kind == kTextKindLabel && LabelHooks.updateLabelPosition != nullptr && object->label.shown != 0) {
+  if (kind == kTextKindLabel && LabelHooks.updateLabelPosition != nullptr && ObjectLabelShown(object) != 0) {
     LabelHooks.updateLabelPosition(object);
   }
   InvalidateObject(object);
@@ -98,7 +102,7 @@ void ApplyTextStyleToSelection(const TextStyle* change, std::int32_t sizeStep, b
       TextStyleMerge(&defaults, change, &defaults);
     }
     if (sizeStep == 0) return;
-    const std::int16_t size = object->textStyle.style.fields[kStyleSize];
+    const std::int16_t size = ObjectTextStyle(object)->style.fields[kStyleSize];
     if (commonSize == 0) {
       commonSize = size;
     } else if (size != commonSize) {
@@ -130,8 +134,10 @@ void GiveObjectColour(ObjectRecord* object, PackedColor colour) {
     TextStyle change{};
     TextStyleInit(&change, 0);
     ColorToRgbTriplet(colour, &change);
-    TextStyle& style = object->textStyle.style;
-    for (const int field : kStyleColourFields) style.fields[field] = change.fields[field];
+    // A class with a text part of its own has its block from its creation.
+    TextStyleBlock* own = MutableObjectTextStyle(object);
+    if (own == nullptr) return;
+    for (const int field : kStyleColourFields) own->style.fields[field] = change.fields[field];
     if (change.fields[kStyleRed] > 0) ApplyTextStyleChange(object, &change, 0);
   }
   InvalidateObject(object);
@@ -172,7 +178,7 @@ bool GetSelectionTextStyle(TextStyle* style) {
   bool found = false;
   ForEachSelected(sketch, [&](ObjectRecord* object) {
     if (!CarriesTextStyle(object)) return;
-    TextStyleIntersect(style, &object->textStyle.style, !found);
+    TextStyleIntersect(style, &ObjectTextStyle(object)->style, !found);
     found = true;
   });
   return found;

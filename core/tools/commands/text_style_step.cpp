@@ -12,6 +12,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/markup_node.h"
@@ -48,9 +49,12 @@ StyleEntry ReadEntry(const std::uint8_t* at) {
 void Swap(std::uint8_t* at) {
   StyleEntry kept = ReadEntry(at);
   ObjectRecord* object = kept.object;
-  StyleEntry present{object, object->textStyle, object->colour, nullptr};
+  // The step gave the object its block when it was recorded, and a block stays with its object.
+  TextStyleBlock* own = MutableObjectTextStyle(object);
+  if (own == nullptr) return;
+  StyleEntry present{object, *own, object->colour, nullptr};
   InvalidateObject(object);
-  object->textStyle = kept.block;
+  *own = kept.block;
   object->colour = kept.colour;
   if (kept.markup != nullptr && HasOwnStyledText(object)) {
     TextObjectPart* part = TextData(object);
@@ -59,7 +63,7 @@ void Swap(std::uint8_t* at) {
     if (TextMarkup().markDirty != nullptr) TextMarkup().markDirty(part->markup);
   }
   // Captions and value boxes keep the style in their own text part as well.
-  if (HasOwnTextPart(object)) SetTextObjectStyle(object, &object->textStyle.style, object->textStyle.fontSlot);
+  if (HasOwnTextPart(object)) SetTextObjectStyle(object, &own->style, own->fontSlot);
   RelayoutObjectText(object, false);
   InvalidateObject(object);
   std::memcpy(at, &present, sizeof present);
@@ -99,7 +103,9 @@ void ReleaseTextStyle(std::uint32_t length, std::uint8_t* data, bool) {
   UndoListWriter styles(cursor, kUndoTextStyle, sizeof(StyleEntry), count);
   for (ObjectRecord* o = sketch->selectionHead; o != nullptr && o != kNotLinked; o = o->selectionLink) {
     std::uint8_t* at = styles.Next();
-    StyleEntry entry{o, o->textStyle, o->colour, nullptr};
+    // Each object takes its block now, so that neither the change nor undoing it needs memory.
+    if (MutableObjectTextStyle(o) == nullptr) return kResultOutOfMemory;
+    StyleEntry entry{o, (*ObjectTextStyle(o)), o->colour, nullptr};
     if (HasOwnStyledText(o) && TextData(o)->markup != nullptr) {
       entry.markup = MarkupCopyTree(TextData(o)->markup);
       if (entry.markup == nullptr) {

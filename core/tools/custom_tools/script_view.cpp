@@ -19,6 +19,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_draw_flags.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
@@ -101,7 +102,7 @@ std::int32_t StepCount() {
 // The givens taken from the sketch come first; they are listed under a header of their own.
 std::int32_t AssumedCount() {
   std::int32_t count = 0;
-  while (count < GivenCount() && View.tool->givens[count].object->label.useInTools != 0) ++count;
+  while (count < GivenCount() && ObjectLabel(View.tool->givens[count].object)->useInTools != 0) ++count;
   return count;
 }
 
@@ -178,7 +179,7 @@ std::int32_t RowStateOfStep(std::int32_t step) {
 enum class TakenBy { kNothing, kSelected, kSketchSystem };
 TakenBy TakeGiven(const ToolGiven& given, const ObjectRecord* next) {
   if (next != nullptr && CategoryIsA(next->category, given.category)) return TakenBy::kSelected;
-  const bool assumed = given.object->label.useInTools != 0;
+  const bool assumed = ObjectLabel(given.object)->useInTools != 0;
   return assumed && IsCoordinateSystemGiven(given) ? TakenBy::kSketchSystem : TakenBy::kNothing;
 }
 
@@ -435,7 +436,12 @@ bool MoveScriptViewGiven(std::int32_t from, std::int32_t to) {
   EndMode(kModeToolInUse);
   ToolGiven* givens = View.tool->givens;
   // A given moved among the other group's givens joins that group.
-  givens[from].object->label.useInTools = givens[to].object->label.useInTools;
+  const std::uint8_t group = ObjectLabel(givens[to].object)->useInTools;
+  if (ObjectLabel(givens[from].object)->useInTools != group) {
+    LabelRecord* own = MutableObjectLabel(givens[from].object);
+    if (own == nullptr) return false;  // without memory the given stays where it is
+    own->useInTools = group;
+  }
   if (from < to) {
     std::rotate(givens + from, givens + from + 1, givens + to + 1);
   } else {

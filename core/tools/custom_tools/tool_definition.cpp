@@ -18,6 +18,7 @@
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/strings/indexed_strings.h"
@@ -234,39 +235,41 @@ void GeneraliseGivens(SketchRecord* tool) {
   ResetAutoLabelCounters(tool);
   const auto taken = [tool](const char* text, std::int32_t length) {
     for (std::int32_t i = 0; i < tool->givenCount; ++i) {
-      const LabelRecord& label = tool->givens[i].object->label;
-      if (label.level > kLabelComposite && LabelTextEquals(&label, text, length)) return true;
+      const ObjectRecord* given = tool->givens[i].object;
+      if (ObjectLabel(given)->level > kLabelComposite && ObjectLabelTextEquals(given, text, length)) return true;
     }
     return false;
   };
   for (std::int32_t i = 0; i < tool->givenCount; ++i) {
     ObjectRecord* object = tool->givens[i].object;
-    if (object->label.level > kLabelComposite) continue;
+    if (ObjectLabel(object)->level > kLabelComposite) continue;
     char letters[kAlphabetLimit + 16];
     std::int32_t length = 0;
     do {
       length = NextAutoLabel(tool, LabelCategory(object), letters, static_cast<std::int32_t>(sizeof letters));
     } while (length > 0 && taken(letters, length));
     if (length <= 0) continue;
-    const ResultCode set = SetLabelRecordText(&object->label, letters, length);
+    const ResultCode set = SetObjectLabelLevelAndText(object, kLabelFromAlphabet, letters, length);
     if (set != kResultSuccess) return set;
-    object->label.level = kLabelFromAlphabet;
   }
   return kResultSuccess;
 }
 
 // The last coordinate system among the givens is taken from the sketch the tool is used in, as
 // are givens whose labels are marked for use in tools; such givens come first, in their order.
-void MarkAssumedGivens(SketchRecord* tool) {
+[[nodiscard]] ResultCode MarkAssumedGivens(SketchRecord* tool) {
   for (std::int32_t i = tool->givenCount - 1; i >= 0; --i) {
     ObjectRecord* object = tool->givens[i].object;
     if (object->objectClass != kCoordinateSystemClass) continue;
-    object->label.useInTools = 1;
+    LabelRecord* own = MutableObjectLabel(object);
+    if (own == nullptr) return kResultOutOfMemory;
+    own->useInTools = 1;
     break;
   }
-  const auto assumed = [](const ToolGiven& given) { return given.object->label.useInTools != 0; };
+  const auto assumed = [](const ToolGiven& given) { return ObjectLabel(given.object)->useInTools != 0; };
   ToolGiven* end = std::stable_partition(tool->givens, tool->givens + tool->givenCount, assumed);
   tool->assumedGivenCount = static_cast<std::int32_t>(end - tool->givens);
+  return kResultSuccess;
 }
 
 }  // namespace
@@ -288,8 +291,8 @@ void MarkAssumedGivens(SketchRecord* tool) {
   (void)StreamFree(stream);  // a memory stream only gives up its memory
   if (IsFatalResult(result)) return result;
   GeneraliseGivens(*tool);
-  MarkAssumedGivens(*tool);
-  const ResultCode lettered = LetterGivens(*tool);
+  ResultCode lettered = MarkAssumedGivens(*tool);
+  if (lettered == kResultSuccess) lettered = LetterGivens(*tool);
   if (lettered != kResultSuccess) {
     FreeSketch(*tool);
     *tool = nullptr;

@@ -23,6 +23,7 @@
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
@@ -58,7 +59,7 @@ StepSource ReadStepSource(const ToolInstantiation& context, ObjectRecord* toolOb
   for (std::uint32_t i = 0; i < PointerListLength(toolObject->data); ++i) {
     source.dataWords.push_back(PointerListAt(toolObject->data, i));
   }
-  const char* label = LabelText(&toolObject->label);
+  const char* label = ObjectLabelText(toolObject);
   if (label != nullptr) source.label = label;
   return source;
 }

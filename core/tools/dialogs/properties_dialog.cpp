@@ -13,6 +13,7 @@
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/dialogs.h"
@@ -65,13 +66,16 @@ constexpr std::int32_t kDefaultButtonLabelLevel = 6;
 
 // A link or presentation button still named by default is named again after what it now does.
 void FollowTargetInDefaultLabel(ObjectRecord* object) {
-  if (object->objectClass != kActionButtonClass || object->label.level != kDefaultButtonLabelLevel) return;
+  if (object->objectClass != kActionButtonClass || ObjectLabel(object)->level != kDefaultButtonLabelLevel) return;
   const std::int32_t action = ButtonData(object)->action;
   if (action != kButtonLinkToPage && action != kButtonLinkToAddress && action != kButtonPresent) return;
+  // A button has its block from its creation.
+  ObjectLabelBlock* block = ObjectOwnLabelBlock(object);
+  if (block == nullptr) return;
   InvalidateLabel(object);
-  object->label.level = kLabelNone;
+  block->label.level = kLabelNone;
   (void)CategoryAndLabelText(object, 0, kDefaultButtonLabelLevel, nullptr, 0, false);  // only derives it
-  object->textStyle.labelBoxWidth = -1;
+  block->textStyle.labelBoxWidth = -1;
   RefreshDependentLabels(object);
 }
 

@@ -28,6 +28,7 @@
 #include "core/model/objects/tables.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
@@ -147,39 +148,44 @@ void ExchangeLabelPage(PageOperation operation, void* subject, DialogValue* page
     }
     if (text != nullptr) {
       text[0] = '\0';
-      if (object->label.level >= kLabelOnShow) {
-        std::strncpy(text, LabelText(&object->label), kLabelPageTextSize - 1);
+      if (ObjectLabel(object)->level >= kLabelOnShow) {
+        std::strncpy(text, ObjectLabelText(object), kLabelPageTextSize - 1);
         text[kLabelPageTextSize - 1] = '\0';
       }
     }
-    if (style != nullptr) *style = object->textStyle.style;
+    if (style != nullptr) *style = ObjectTextStyle(object)->style;
     const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
     page[kLabelPageShown].value.integer = IsLabelShown(object);
     SetFlag(&page[kLabelPageShown], kDialogValueEnabled, allowed != nullptr && allowed(object));
-    page[kLabelPageUseInTools].value.integer = object->label.useInTools != 0;
+    page[kLabelPageUseInTools].value.integer = ObjectLabel(object)->useInTools != 0;
     page[kLabelPageCaption].value.integer = kUseLabelInToolsItem;
     return;
   }
   if (operation == kPageStore) {
     const auto* text = static_cast<const char*>(page[kLabelPageText].value.pointer);
     if (text != nullptr) {
-      const bool changed = !LabelTextEquals(&object->label, text, static_cast<std::int32_t>(std::strlen(text)));
+      const bool changed = !ObjectLabelTextEquals(object, text, static_cast<std::int32_t>(std::strlen(text)));
       if (!IsBlankLabel(text) && changed) {
         (void)SetLabelText(object, text, true);  // out of memory keeps the old label
-      } else if (IsBlankLabel(text) && object->label.level >= kLabelFromParents && object->label.shown != 0) {
+      } else if (IsBlankLabel(text) && ObjectLabel(object)->level >= kLabelFromParents && ObjectLabelShown(object) != 0) {
         (void)SetLabelShown(object, false, true);  // drawn on the next pass either way
       }
     }
     const bool shown = Integer(page[kLabelPageShown]) != 0;
-    if ((page[kLabelPageShown].flags & kDialogValueEnabled) != 0 && shown != (object->label.shown != 0)) {
+    if ((page[kLabelPageShown].flags & kDialogValueEnabled) != 0 && shown != (ObjectLabelShown(object) != 0)) {
       (void)SetLabelShown(object, shown, true);  // drawn on the next pass either way
     }
-    object->label.useInTools = Integer(page[kLabelPageUseInTools]) != 0 ? 1 : 0;
+    // Out of memory for the object's block keeps the old setting and style.
+    const std::uint8_t useInTools = Integer(page[kLabelPageUseInTools]) != 0 ? 1 : 0;
+    if (ObjectLabel(object)->useInTools != useInTools) {
+      if (LabelRecord* own = MutableObjectLabel(object)) own->useInTools = useInTools;
+    }
     if (const auto* style = static_cast<const TextStyle*>(page[kLabelPageStyle].value.pointer)) {
-      if (!TextStyleEqual(style, &object->textStyle.style)) {
+      TextStyleBlock* own = TextStyleEqual(style, &ObjectTextStyle(object)->style) ? nullptr : MutableObjectTextStyle(object);
+      if (own != nullptr) {
         InvalidateLabel(object);
-        object->textStyle.style = *style;
-        object->textStyle.labelBoxWidth = -1;  // measured again with the new style
+        own->style = *style;
+        own->labelBoxWidth = -1;  // measured again with the new style
         RefreshDependentLabels(object);
       }
     }

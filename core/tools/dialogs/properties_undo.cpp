@@ -19,6 +19,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/tables.h"
 #include "core/model/sketch/draw_layers.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/objects/captions.h"
@@ -115,8 +116,10 @@ bool CopyPointerList(PointerList source, PointerList* copy) {
 bool CapturePropertiesSnapshot(ObjectRecord* object, PropertiesSnapshot* snapshot) {
   *snapshot = PropertiesSnapshot{};
   snapshot->object = object;
-  if (CopyLabelRecord(&snapshot->label, &object->label) != kResultSuccess) return false;
-  snapshot->textStyle = object->textStyle.style;
+  // The object takes its block now, so that giving the state back never needs memory for one.
+  if (MutableObjectLabel(object) == nullptr) return false;
+  if (CopyLabelRecord(&snapshot->label, ObjectLabel(object)) != kResultSuccess) return false;
+  snapshot->textStyle = ObjectTextStyle(object)->style;
   snapshot->hidden = object->hidden;
   snapshot->selectable = object->selectable;
   snapshot->hasValue = object->objectClass == kMeasurementClass || object->objectClass == kCalculationClass;
@@ -171,13 +174,16 @@ void RestorePropertiesSnapshot(const PropertiesSnapshot* snapshot) {
   if (object->hidden != snapshot->hidden) SetObjectHidden(object, snapshot->hidden);
   if (object->hidden != kShown && IsSelected(object)) DeselectObject(object);
   object->selectable = snapshot->selectable;
-  LabelRecord label;
-  if (CopyLabelRecord(&label, &snapshot->label) == kResultSuccess) {
-    ClearLabelRecord(&object->label);
-    object->label = label;
+  // The block was made when the snapshot was taken, and stays with its object.
+  if (ObjectLabelBlock* block = ObjectOwnLabelBlock(object)) {
+    LabelRecord label;
+    if (CopyLabelRecord(&label, &snapshot->label) == kResultSuccess) {
+      ClearLabelRecord(&block->label);
+      block->label = label;
+    }
+    block->textStyle.style = snapshot->textStyle;
+    block->textStyle.labelBoxWidth = -1;  // measured again
   }
-  object->textStyle.style = snapshot->textStyle;
-  object->textStyle.labelBoxWidth = -1;  // measured again
   if (snapshot->hasValue) {
     MeasurementData* value = Measurement(object);
     if (value->precision != snapshot->precision) {

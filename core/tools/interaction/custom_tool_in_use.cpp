@@ -17,6 +17,7 @@
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/strings/indexed_strings.h"
@@ -61,7 +62,7 @@ bool IsGivenEntry(std::size_t entry) {
 
 bool IsAssumed(std::int32_t given) {
   const ObjectRecord* object = Use.context.tool->givens[given].object;
-  return object->label.useInTools != 0;
+  return ObjectLabel(object)->useInTools != 0;
 }
 
 void Map(std::size_t entry, ObjectRecord* object, std::uint16_t flags, std::int32_t builtFor) {
@@ -98,15 +99,15 @@ void Unmap(std::size_t entry) {
 // The object of the category whose label is the given's: one whose label and self are shown
 // wins at once; else the most visible, the later one on a tie.
 ObjectRecord* FindObjectByLabel(const ObjectRecord* given, std::int32_t category) {
-  if (given->label.level < kLabelOnShow) return nullptr;
-  const char* text = LabelText(&given->label);
-  const std::int32_t length = LabelTextLength(&given->label);
+  if (ObjectLabel(given)->level < kLabelOnShow) return nullptr;
+  const char* text = ObjectLabelText(given);
+  const std::int32_t length = ObjectLabelTextLength(given);
   ObjectRecord* best = nullptr;
   std::int32_t bestScore = -1;
   for (ObjectRecord* object = CurrentSketch->lastObject; object != nullptr; object = object->previous) {
     if (object->defined == 0 || object->toolPreview != 0 || !CategoryIsA(object->category, category)) continue;
-    if (object->label.level <= kLabelFromParents || !LabelTextEquals(&object->label, text, length)) continue;
-    const std::int32_t score = (object->label.shown != 0 ? 2 : 0) + (object->hidden == kShown ? 1 : 0);
+    if (ObjectLabel(object)->level <= kLabelFromParents || !ObjectLabelTextEquals(object, text, length)) continue;
+    const std::int32_t score = (ObjectLabelShown(object) != 0 ? 2 : 0) + (object->hidden == kShown ? 1 : 0);
     if (score == 3) return object;
     if (score > bestScore) {
       best = object;
@@ -222,8 +223,8 @@ void RecomputeCustomSteps() {
 
 void LabelLikeCurrentGiven(ObjectRecord* object) {
   const ObjectRecord* given = CurrentCustomGivenObject();
-  if (given == nullptr || object == nullptr || LabelTextLength(&given->label) == 0) return;
-  const std::string text = LabelText(&given->label);
+  if (given == nullptr || object == nullptr || ObjectLabelTextLength(given) == 0) return;
+  const std::string text = ObjectLabelText(given);
   // Where the given's letter is the one the sketch would give next, the sketch's letters go on
   // after it, so the tool's results and later points do not take that letter again.
   TakeAutoLabelIfSame(Use.sketch, object, text.c_str());

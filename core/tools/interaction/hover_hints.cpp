@@ -9,6 +9,7 @@
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/status_prompt.h"
@@ -65,7 +66,7 @@ ObjectTemplateArgument Category(std::int32_t category, bool plural) {
 
 // A numbered placeholder ("#2") names nothing a person sees: such an object goes by its category.
 ObjectTemplateArgument Label(ObjectRecord* object) {
-  if (object->label.level < kLabelFromParents) return ObjectTemplateArgument{kArgumentText, 0, 0};
+  if (ObjectLabel(object)->level < kLabelFromParents) return ObjectTemplateArgument{kArgumentText, 0, 0};
   return ObjectTemplateArgument{kArgumentLabel, reinterpret_cast<std::intptr_t>(object), 0};
 }
 

@@ -28,6 +28,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
@@ -475,7 +476,7 @@ void EditCalculationObject(const LastClickRecord& last) {
   if (IsParameter(object)) {
     // The dialog keeps a new value as its own step; a new name becomes the label.
     char name[kParameterNameSize] = {};
-    if (RunParameterDialog(object, nullptr, name, 0) == 1 && std::strcmp(name, LabelText(&object->label)) != 0) {
+    if (RunParameterDialog(object, nullptr, name, 0) == 1 && std::strcmp(name, ObjectLabelText(object)) != 0) {
       (void)SetLabelText(object, name, true);  // out of memory keeps the old label
     }
   } else {

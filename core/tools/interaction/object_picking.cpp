@@ -8,6 +8,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/object_draw_flags.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
@@ -76,14 +77,17 @@ void TellAccept(PickAcceptReason reason) {
 
 void ShowLabelForPicking(ObjectRecord* object) {
   // Set directly rather than through SetLabelShown: a label shown only while picked is no change
-  // of the document.
-  object->label.shown = 1;
+  // of the document. Only a label at a level that shows a name is shown so, and such a label has
+  // a block of its own.
+  LabelRecord* own = MutableObjectLabel(object);
+  if (own == nullptr) return;
+  own->shown = 1;
   if (LabelHooks.updateLabelPosition != nullptr) LabelHooks.updateLabelPosition(object);
   InvalidateLabel(object);
 }
 
 bool WantsLabelShown(ObjectRecord* object) {
-  if (object->label.level < kLabelOnShow || object->label.shown != 0) return false;
+  if (ObjectLabel(object)->level < kLabelOnShow || ObjectLabelShown(object) != 0) return false;
   const ClassRow row = ActiveRules->objectClass(object->objectClass);
   return row.labelAllowed != nullptr && row.labelAllowed(object);
 }
@@ -95,7 +99,7 @@ void ReleasePickedObject() {
   CurrentSketchScope scope(was.sketch);
   if (was.labelShownForPick) {
     InvalidateLabel(was.object);
-    was.object->label.shown = 0;
+    HideObjectLabel(was.object);
   }
   if (was.object->hidden != was.hiddenBefore) SetObjectHidden(was.object, was.hiddenBefore);
   if (!was.setBit) return;
@@ -203,7 +207,7 @@ void PickingObjectLeaving(ObjectRecord* object) {
   if (object == Picking.refusedObject) Picking.refusedObject = nullptr;
   if (object == Picked.object) {
     // Put back as it was, without redrawing or telling anyone: the object is on its way out.
-    if (Picked.labelShownForPick) object->label.shown = 0;
+    if (Picked.labelShownForPick) HideObjectLabel(object);
     if (Picked.hiddenBefore == kHiddenByUser && object->hidden != kHiddenByUser) ++Picked.sketch->hiddenCount;
     object->hidden = Picked.hiddenBefore;
     if (Picked.setBit) object->drawFlags &= static_cast<std::uint8_t>(~kObjectHighlightBit);

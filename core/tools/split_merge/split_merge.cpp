@@ -1,5 +1,6 @@
 // The Split/Merge item: which of the commands fits the selection, and the commands themselves;
 // splitting.cpp and merging.cpp do the work.
+#include "core/model/sketch/object_label_block.h"
 #include "core/tools/split_merge/split_merge.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ MenuChoice MergedTextChoice(const std::vector<ObjectRecord*>& selected) {
   }
   bool allTexts = selected.size() >= 2;
   for (ObjectRecord* each = CurrentSketch->selectionHead; allTexts && each != nullptr; each = each->selectionLink) {
-    allTexts = each->objectClass == kTextObjectClass && each->label.shown != 0 && each->category != kMergedTextCategory;
+    allTexts = each->objectClass == kTextObjectClass && ObjectLabelShown(each) != 0 && each->category != kMergedTextCategory;
   }
   if (allTexts) return Choose(kMergeTextItemText, 0, kMergeTextAction, 0);
   return MenuChoice{};

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/model/sketch/object_label_block.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/dependency_order.h"
@@ -379,7 +380,7 @@ ResultCode SplitApart(ObjectRecord* point) {
     InsertObjectInSketch(fresh, made.empty() ? point : made.back());
     made.push_back(fresh);
     SetPointPosition(fresh, spread(k), 1, nullptr);
-    if (point->label.shown != 0) AutoShowNewPointLabel(fresh);
+    if (ObjectLabelShown(point) != 0) AutoShowNewPointLabel(fresh);
     triples += groups[k].size();
   }
   const std::uint32_t childCount = PointerListLength(point->children);

@@ -26,6 +26,7 @@
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
@@ -52,13 +53,13 @@ class ObjectLabels : public LabelledSketchTest {
 TEST_F(ObjectLabels, ANewObjectHoldsANumberedPlaceholderUntilItsLabelIsNeeded) {
   ObjectRecord* a = Point(0, 0);
   ObjectRecord* b = Point(10, 0);
-  EXPECT_EQ(a->label.level, kLabelNumbered);
-  EXPECT_EQ(std::string(LabelText(&a->label)), "#1");
-  EXPECT_EQ(std::string(LabelText(&b->label)), "#2");
+  EXPECT_EQ(ObjectLabel(a)->level, kLabelNumbered);
+  EXPECT_EQ(std::string(ObjectLabelText(a)), "#1");
+  EXPECT_EQ(std::string(ObjectLabelText(b)), "#2");
   // The alphabet goes by the order of need, not of creation.
   EXPECT_EQ(Label(b), "A");
   EXPECT_EQ(Label(a), "B");
-  EXPECT_EQ(a->label.level, kLabelFromAlphabet);
+  EXPECT_EQ(ObjectLabel(a)->level, kLabelFromAlphabet);
 }
 
 TEST_F(ObjectLabels, AlphabetsRunThroughAndThenCountInBrackets) {
@@ -132,7 +133,7 @@ TEST_F(ObjectLabels, ObjectsOfParentsJoinTheirParentsLabels) {
   ObjectRecord* circle = Build(CircleByCentreAndPointConstruction, {a, c});
   ASSERT_NE(ab, nullptr);
   EXPECT_EQ(Label(ab), "AB");
-  EXPECT_EQ(ab->label.level, kLabelFromParents);
+  EXPECT_EQ(ObjectLabel(ab)->level, kLabelFromParents);
   EXPECT_EQ(Label(line), "BC");
   EXPECT_EQ(Label(circle), "AC");
   // A midpoint is no join: it takes the next point letter.
@@ -157,16 +158,16 @@ TEST_F(ObjectLabels, ImagesTakeAPrimeBeforeTheSubscriptAndRelabelASegmentFromIts
   ObjectRecord* imageOfA1 = Build(ReflectInMirrorConstruction, {points[26], mirror});
   ASSERT_NE(imageOfA, nullptr);
   EXPECT_EQ(Label(imageOfA), "A'");
-  EXPECT_EQ(imageOfA->label.level, kLabelFromParents);
+  EXPECT_EQ(ObjectLabel(imageOfA)->level, kLabelFromParents);
   EXPECT_EQ(Label(imageOfA1), "A'[1]");
-  EXPECT_EQ(imageOfA1->label.subscriptStart, 2);
+  EXPECT_EQ(ObjectLabel(imageOfA1)->subscriptStart, 2);
 
   ObjectRecord* segment = Build(SegmentThroughTwoPointsConstruction, {points[1], points[2]});
   EXPECT_EQ(Label(segment), "BC");
   ObjectRecord* imageOfSegment = Build(ReflectInMirrorConstruction, {segment, mirror});
   EXPECT_EQ(Label(imageOfSegment), "j'");  // the mirror's label was never needed
   EXPECT_EQ(Label(segment), "j");
-  EXPECT_EQ(segment->label.level, kLabelFromAlphabet);
+  EXPECT_EQ(ObjectLabel(segment)->level, kLabelFromAlphabet);
 }
 
 // Labels joined down a chain of images far deeper than the call stack allows: deriving the last
@@ -185,8 +186,8 @@ TEST_F(ObjectLabels, LabelsFollowAChainOfAHundredThousandImagesBothWays) {
   ResultCode renamed = kResultSuccess;
   OnSmallStack([&] { renamed = SetLabelText(a, "Q", true); });
   ASSERT_EQ(renamed, kResultSuccess);
-  EXPECT_EQ(std::string(LabelText(&chain[3]->label)), "Q'''");
-  EXPECT_EQ(std::string(LabelText(&chain.back()->label)).substr(0, 3), "Q''");
+  EXPECT_EQ(std::string(ObjectLabelText(chain[3])), "Q'''");
+  EXPECT_EQ(std::string(ObjectLabelText(chain.back())).substr(0, 3), "Q''");
 }
 
 TEST_F(ObjectLabels, PolygonsNameTheirVerticesOnceOrTakeAnAlphabetLabelFromSevenVertices) {
@@ -199,7 +200,7 @@ TEST_F(ObjectLabels, PolygonsNameTheirVerticesOnceOrTakeAnAlphabetLabelFromSeven
   seven.push_back(vertices[0]);
   ObjectRecord* heptagon = Build(PolygonInteriorConstruction, seven);
   EXPECT_EQ(Label(heptagon), "P[1]");
-  EXPECT_EQ(heptagon->label.level, kLabelFromAlphabet);
+  EXPECT_EQ(ObjectLabel(heptagon)->level, kLabelFromAlphabet);
 }
 
 TEST_F(ObjectLabels, ATypedLabelIsFollowedByTheLabelsBuiltFromIt) {
@@ -208,12 +209,12 @@ TEST_F(ObjectLabels, ATypedLabelIsFollowedByTheLabelsBuiltFromIt) {
   ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
   EXPECT_EQ(Label(ab), "AB");
   ASSERT_EQ(SetLabelText(a, "Q", true), kResultSuccess);
-  EXPECT_EQ(a->label.level, kLabelTyped);
-  EXPECT_EQ(std::string(LabelText(&ab->label)), "QB");
-  EXPECT_EQ(ab->label.level, kLabelFromParents);
+  EXPECT_EQ(ObjectLabel(a)->level, kLabelTyped);
+  EXPECT_EQ(std::string(ObjectLabelText(ab)), "QB");
+  EXPECT_EQ(ObjectLabel(ab)->level, kLabelFromParents);
   // A long typed label lives on the heap and is followed the same way.
   ASSERT_EQ(SetLabelText(b, "a rather long point name", true), kResultSuccess);
-  EXPECT_EQ(std::string(LabelText(&ab->label)), "Qa rather long point name");
+  EXPECT_EQ(std::string(ObjectLabelText(ab)), "Qa rather long point name");
 }
 
 TEST_F(ObjectLabels, AxesAreNamedXAndYUnlessTyped) {
@@ -228,7 +229,7 @@ TEST_F(ObjectLabels, AxesAreNamedXAndYUnlessTyped) {
   ASSERT_NE(yAxis, nullptr);
   EXPECT_EQ(Label(xAxis), "x");
   EXPECT_EQ(Label(yAxis), "y");
-  EXPECT_EQ(xAxis->label.level, kLabelTyped);
+  EXPECT_EQ(ObjectLabel(xAxis)->level, kLabelTyped);
 }
 
 TEST_F(ObjectLabels, AShownLabelHangsAFixedShareAlongItsObjectAndStaysNearItsAnchor) {
@@ -237,7 +238,7 @@ TEST_F(ObjectLabels, AShownLabelHangsAFixedShareAlongItsObjectAndStaysNearItsAnc
   ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
   ASSERT_EQ(SetLabelShown(ab, true, true), kResultSuccess);
   EXPECT_TRUE(IsLabelShown(ab));
-  EXPECT_DOUBLE_EQ(ab->label.anchor, 0.25);
+  EXPECT_DOUBLE_EQ(ObjectLabel(ab)->anchor, 0.25);
   ShortRect box;
   ASSERT_TRUE(GetLabelRect(ab, &box));
   EXPECT_EQ(box.left, 25 + kDefaultLabelOffsetH);
@@ -247,11 +248,11 @@ TEST_F(ObjectLabels, AShownLabelHangsAFixedShareAlongItsObjectAndStaysNearItsAnc
   EXPECT_GT(width, 0);
   // Dragged far away, the box stays within 8 pixels across and 5 down of its anchor.
   SetLabelOffsetFromPoint(ab, ShortPoint{60, 300});
-  EXPECT_DOUBLE_EQ(ab->label.anchor, 0.6);
-  EXPECT_EQ(ab->label.offsetV, 5);
+  EXPECT_DOUBLE_EQ(ObjectLabel(ab)->anchor, 0.6);
+  EXPECT_EQ(ObjectLabel(ab)->offsetV, 5);
   SetLabelOffsetFromPoint(ab, ShortPoint{-400, -400});
-  EXPECT_EQ(ab->label.offsetH, -width - 8);
-  EXPECT_EQ(ab->label.offsetV, -height - 5);
+  EXPECT_EQ(ObjectLabel(ab)->offsetH, -width - 8);
+  EXPECT_EQ(ObjectLabel(ab)->offsetV, -height - 5);
   // Moving the segment carries the label along.
   SetPointPosition(b, RealPoint{100, 100}, 1, nullptr);
   UpdateObject(ab, nullptr, true);
@@ -263,12 +264,12 @@ TEST_F(ObjectLabels, AShownLabelHangsAFixedShareAlongItsObjectAndStaysNearItsAnc
 TEST_F(ObjectLabels, ASubscriptedLabelDrawsItsNumberSmallerAThirdOfTheBoxLower) {
   ObjectRecord* p = Point(40, 40);
   EXPECT_EQ(SetLabelText(p, "P[12]", false), kResultSuccess);
-  p->textStyle.style = PlainStyle(20);
+  MutableObjectTextStyle(p)->style = PlainStyle(20);
   ASSERT_EQ(SetLabelShown(p, true, true), kResultSuccess);
   MeasureLabel(p);
   // Size 20: ascent 15, descent 5; the box a third taller than the text.
-  EXPECT_EQ(p->textStyle.labelBoxHeight, 20 + 20 / 3);
-  EXPECT_EQ(p->label.baseWidth, 10);
+  EXPECT_EQ(ObjectTextStyle(p)->labelBoxHeight, 20 + 20 / 3);
+  EXPECT_EQ(ObjectLabel(p)->baseWidth, 10);
   ResetFixedTextLayer();
   DrawLabel(nullptr, p);
   const std::vector<FixedTextRun>& drawn = FixedTextLog().drawn;
@@ -278,7 +279,7 @@ TEST_F(ObjectLabels, ASubscriptedLabelDrawsItsNumberSmallerAThirdOfTheBoxLower) 
   EXPECT_EQ(drawn[1].text, "12");
   EXPECT_EQ(drawn[1].size, 16);
   EXPECT_EQ(drawn[1].h, drawn[0].h + 10);
-  EXPECT_EQ(drawn[1].top, drawn[0].top + p->textStyle.labelBoxHeight / 3);
+  EXPECT_EQ(drawn[1].top, drawn[0].top + ObjectTextStyle(p)->labelBoxHeight / 3);
 }
 
 TEST_F(ObjectLabels, ACircleLabelHangsSevenEighthsAround) {
@@ -286,8 +287,8 @@ TEST_F(ObjectLabels, ACircleLabelHangsSevenEighthsAround) {
   ObjectRecord* rim = Point(50, 0);
   ObjectRecord* circle = Build(CircleByCentreAndPointConstruction, {centre, rim});
   ASSERT_EQ(SetLabelShown(circle, true, true), kResultSuccess);
-  EXPECT_EQ(std::string(LabelText(&circle->label)), "c[1]");
-  EXPECT_NEAR(circle->label.anchor, 0.875 * 2 * 3.1415926535898, 1e-9);
+  EXPECT_EQ(std::string(ObjectLabelText(circle)), "c[1]");
+  EXPECT_NEAR(ObjectLabel(circle)->anchor, 0.875 * 2 * 3.1415926535898, 1e-9);
 }
 
 TEST_F(ObjectLabels, ShowingAPlainPolygonShowsItsVertexLabels) {
@@ -297,8 +298,8 @@ TEST_F(ObjectLabels, ShowingAPlainPolygonShowsItsVertexLabels) {
   ObjectRecord* triangle = Build(PolygonInteriorConstruction, {a, b, c, a});
   EXPECT_FALSE(IsLabelShown(triangle));
   ASSERT_EQ(SetLabelShown(triangle, true, true), kResultSuccess);
-  EXPECT_EQ(a->label.shown, 1);
-  EXPECT_EQ(c->label.shown, 1);
+  EXPECT_EQ(ObjectLabelShown(a), 1);
+  EXPECT_EQ(ObjectLabelShown(c), 1);
   EXPECT_TRUE(IsLabelShown(triangle));
 }
 
@@ -308,15 +309,15 @@ TEST_F(ObjectLabels, ShowingParentLabelsPassesThroughJoinedLabels) {
   ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
   ObjectRecord* m = Build(MidpointConstruction, {ab});
   ShowParentLabels(m);
-  EXPECT_EQ(ab->label.shown, 0);
-  EXPECT_EQ(a->label.shown, 1);
-  EXPECT_EQ(b->label.shown, 1);
+  EXPECT_EQ(ObjectLabelShown(ab), 0);
+  EXPECT_EQ(ObjectLabelShown(a), 1);
+  EXPECT_EQ(ObjectLabelShown(b), 1);
   page->preferences.autoLabelPoints = 0;
   AutoShowNewPointLabel(m);
-  EXPECT_EQ(m->label.shown, 0);
+  EXPECT_EQ(ObjectLabelShown(m), 0);
   page->preferences.autoLabelPoints = 1;
   AutoShowNewPointLabel(m);
-  EXPECT_EQ(m->label.shown, 1);
+  EXPECT_EQ(ObjectLabelShown(m), 1);
 }
 
 TEST_F(ObjectLabels, CategoryAndLabelTextMeasuresAndCuts) {
@@ -433,9 +434,9 @@ TEST_F(LabelChanges, ADraggedLabelKeepsItsGripAndStaysNearItsAnchor) {
   EndLabelDrag(ShortPoint{60, 400});
   EXPECT_EQ(DraggedLabelObject(), nullptr);
   ASSERT_TRUE(GetLabelRect(ab, &moved));
-  EXPECT_EQ(ab->label.offsetV, kDefaultLabelOffsetV);
+  EXPECT_EQ(ObjectLabel(ab)->offsetV, kDefaultLabelOffsetV);
   EXPECT_EQ(moved.top, kDefaultLabelOffsetV);
-  EXPECT_LE(std::abs(ab->label.offsetH), width + 8);
+  EXPECT_LE(std::abs(ObjectLabel(ab)->offsetH), width + 8);
   EXPECT_EQ(moved.bottom - moved.top, height);
   // A drag that does not move the box changes nothing.
   document->modified = 0;
@@ -445,14 +446,14 @@ TEST_F(LabelChanges, ADraggedLabelKeepsItsGripAndStaysNearItsAnchor) {
 }
 
 TEST_F(LabelChanges, ANewTextMeasuresAShownLabelAtOnceAndLeavesAHiddenOneUnmeasured) {
-  a->textStyle.style = PlainStyle(12);
+  MutableObjectTextStyle(a)->style = PlainStyle(12);
   ASSERT_EQ(SetLabelShown(a, true, true), kResultSuccess);
   ASSERT_EQ(SetLabelText(a, "ABC", false), kResultSuccess);
-  EXPECT_EQ(a->textStyle.labelBoxWidth, 3 * 6);
-  EXPECT_EQ(a->textStyle.labelBoxHeight, 12);
-  b->textStyle.style = PlainStyle(12);
+  EXPECT_EQ(ObjectTextStyle(a)->labelBoxWidth, 3 * 6);
+  EXPECT_EQ(ObjectTextStyle(a)->labelBoxHeight, 12);
+  MutableObjectTextStyle(b)->style = PlainStyle(12);
   ASSERT_EQ(SetLabelText(b, "LONGER", false), kResultSuccess);
-  EXPECT_LT(b->textStyle.labelBoxWidth, 0);
+  EXPECT_LT(ObjectTextStyle(b)->labelBoxWidth, 0);
 }
 
 // A damaged style can make a label wider than a box field holds: the box keeps the widest
@@ -471,31 +472,31 @@ TEST_F(LabelChanges, ALabelTooWideForItsBoxKeepsItsOffsetWhenMeasuredAgain) {
       {21913, "ABC", -30000, -30000, 32767},
   };
   for (const Case& c : cases) {
-    a->textStyle.style = PlainStyle(c.size);
+    MutableObjectTextStyle(a)->style = PlainStyle(c.size);
     ASSERT_EQ(SetLabelText(a, c.text, false), kResultSuccess);
     ASSERT_EQ(SetLabelShown(a, true, true), kResultSuccess);
-    a->label.offsetH = c.offsetH;
-    a->label.offsetV = c.offsetV;
+    MutableObjectLabel(a)->offsetH = c.offsetH;
+    MutableObjectLabel(a)->offsetV = c.offsetV;
     MeasureLabel(a);
-    EXPECT_EQ(a->textStyle.labelBoxWidth, c.width) << c.size << " " << c.text;
-    const std::int16_t h = a->label.offsetH;
-    const std::int16_t v = a->label.offsetV;
+    EXPECT_EQ(ObjectTextStyle(a)->labelBoxWidth, c.width) << c.size << " " << c.text;
+    const std::int16_t h = ObjectLabel(a)->offsetH;
+    const std::int16_t v = ObjectLabel(a)->offsetV;
     EXPECT_LE(h, 8) << c.size << " " << c.text;
-    EXPECT_GE(h, -a->textStyle.labelBoxWidth - 8) << c.size << " " << c.text;
+    EXPECT_GE(h, -ObjectTextStyle(a)->labelBoxWidth - 8) << c.size << " " << c.text;
     EXPECT_LE(v, 5) << c.size << " " << c.text;
-    EXPECT_GE(v, -a->textStyle.labelBoxHeight - 5) << c.size << " " << c.text;
+    EXPECT_GE(v, -ObjectTextStyle(a)->labelBoxHeight - 5) << c.size << " " << c.text;
     for (int again = 0; again < 3; ++again) {
-      a->textStyle.labelBoxWidth = -1;
+      MutableObjectTextStyle(a)->labelBoxWidth = -1;
       MeasureLabel(a);
-      EXPECT_EQ(a->label.offsetH, h) << c.size << " " << c.text;
-      EXPECT_EQ(a->label.offsetV, v) << c.size << " " << c.text;
+      EXPECT_EQ(ObjectLabel(a)->offsetH, h) << c.size << " " << c.text;
+      EXPECT_EQ(ObjectLabel(a)->offsetV, v) << c.size << " " << c.text;
     }
   }
 }
 
 TEST_F(LabelChanges, APrintedLabelIsDrawnAtTheScaledCornerInTheScaledFont) {
   EXPECT_EQ(SetLabelText(a, "P[12]", false), kResultSuccess);
-  a->textStyle.style = PlainStyle(20);
+  MutableObjectTextStyle(a)->style = PlainStyle(20);
   ASSERT_EQ(SetLabelShown(a, true, true), kResultSuccess);
   MeasureLabel(a);
   ShortRect box;
@@ -510,8 +511,8 @@ TEST_F(LabelChanges, APrintedLabelIsDrawnAtTheScaledCornerInTheScaledFont) {
   EXPECT_EQ(drawn[0].h, (box.left + 5) * 2);
   EXPECT_EQ(drawn[0].top, (box.top + 7) * 2);
   EXPECT_EQ(drawn[0].size, 40);
-  EXPECT_EQ(drawn[1].h, (box.left + a->label.baseWidth + 5) * 2);
-  EXPECT_EQ(drawn[1].top, (box.top + a->textStyle.labelBoxHeight / 3 + 7) * 2);
+  EXPECT_EQ(drawn[1].h, (box.left + ObjectLabel(a)->baseWidth + 5) * 2);
+  EXPECT_EQ(drawn[1].top, (box.top + ObjectTextStyle(a)->labelBoxHeight / 3 + 7) * 2);
   EXPECT_EQ(drawn[1].size, 32);
 }
 

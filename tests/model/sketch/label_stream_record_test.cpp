@@ -10,6 +10,7 @@
 
 #include "core/foundation/little_endian.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/transfer/class_data_transfer.h"
 #include "tests/support/failing_allocator.h"
@@ -184,14 +185,13 @@ class LabelTransfer : public ::testing::Test {
   void SetUp() override {
     std::memset(&from_, 0, sizeof from_);
     std::memset(&to_, 0, sizeof to_);
-    EXPECT_EQ(SetLabelRecordText(&from_.label, "Q[12]", 5), kResultSuccess);
-    from_.label.level = kLabelTyped;
-    from_.label.shown = 1;
-    from_.label.offsetH = 4;
+    EXPECT_EQ(SetObjectLabelLevelAndText(&from_, kLabelTyped, "Q[12]", 5), kResultSuccess);
+    MutableObjectLabel(&from_)->shown = 1;
+    MutableObjectLabel(&from_)->offsetH = 4;
   }
   void TearDown() override {
-    ClearLabelRecord(&from_.label);
-    ClearLabelRecord(&to_.label);
+    FreeObjectLabelBlock(&from_);
+    FreeObjectLabelBlock(&to_);
   }
   TransferBlock Block(std::int32_t operation, TransferSideKind sourceKind, TransferSideKind destinationKind,
                       std::uint8_t* bytes, std::int32_t length) {
@@ -228,11 +228,11 @@ TEST_F(LabelTransfer, ThroughAStreamRecordAndThroughMemory) {
     ASSERT_EQ(TransferLabelRecord(&out), kResultSuccess);
     TransferBlock in = Block(kTransferCopy, kind, kTransferSideObject, bytes.data(), size);
     ASSERT_EQ(TransferLabelRecord(&in), kResultSuccess);
-    EXPECT_STREQ(LabelText(&to_.label), "Q[12]");
-    EXPECT_EQ(to_.label.subscriptStart, 1);
-    EXPECT_EQ(to_.label.level, kLabelTyped);
-    EXPECT_EQ(to_.label.offsetH, 4);
-    ClearLabelRecord(&to_.label);
+    EXPECT_STREQ(ObjectLabelText(&to_), "Q[12]");
+    EXPECT_EQ(ObjectLabel(&to_)->subscriptStart, 1);
+    EXPECT_EQ(ObjectLabel(&to_)->level, kLabelTyped);
+    EXPECT_EQ(ObjectLabel(&to_)->offsetH, 4);
+    FreeObjectLabelBlock(&to_);
   }
 }
 

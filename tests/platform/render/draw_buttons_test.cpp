@@ -12,6 +12,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
@@ -43,7 +44,7 @@ class ButtonFace : public ::testing::Test {
     button = sketch.Make(ActionButtonConstruction, {}, &attributes);
     ASSERT_NE(button, nullptr);
     button->colour = 0xFF0000;  // blue
-    button->textStyle.style = InstalledStyle("DejaVu Sans", 12);
+    MutableObjectTextStyle(button)->style = InstalledStyle("DejaVu Sans", 12);
     LayoutButtonFace(button, nullptr);
   }
 
@@ -58,9 +59,9 @@ class ButtonFace : public ::testing::Test {
 };
 
 TEST_F(ButtonFace, TheFaceFitsItsLabelAndHitsOnlyInside) {
-  EXPECT_STREQ(LabelText(&button->label), "http://example.org") << "the address is the default label";
+  EXPECT_STREQ(ObjectLabelText(button), "http://example.org") << "the address is the default label";
   const ActionButtonData* data = ButtonData(button);
-  const std::int32_t text = button->textStyle.labelBoxWidth;
+  const std::int32_t text = ObjectTextStyle(button)->labelBoxWidth;
   EXPECT_GT(text, 60);
   // The strip (5), the inset (3) before and after the text, a pixel of gap and the two frame lines.
   EXPECT_EQ(data->faceOffsets[2], text + 5 + 3 + 1 + 3 + 2);

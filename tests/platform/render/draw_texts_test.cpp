@@ -24,6 +24,7 @@
 #include "core/expr/expression_tokens.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/text_object_markup.h"
 #include "platform/render/draw_routines.h"
@@ -260,7 +261,7 @@ TEST_F(DrawnTexts, AShownLabelIsDrawnInItsBoxAndPrintedAtItsScaledCorner) {
   DrawnSketch s(300, 200);
   ObjectRecord* a = s.Free(40, 40);
   ASSERT_EQ(SetLabelText(a, "A", false), kResultSuccess);
-  a->textStyle.style = InstalledStyle("DejaVu Sans", 16);
+  MutableObjectTextStyle(a)->style = InstalledStyle("DejaVu Sans", 16);
   ASSERT_EQ(SetLabelShown(a, true, false), kResultSuccess);
   ShortRect box;
   ASSERT_TRUE(GetLabelRect(a, &box));

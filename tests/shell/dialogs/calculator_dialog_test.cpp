@@ -31,6 +31,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/status_prompt.h"
@@ -472,8 +473,8 @@ TEST(CalculatorDialog, AnEditThatChangesTheFormRenamesTheLabelsBuiltOnTheFunctio
   DeselectAll();
   (void)SelectObject(plot);
   ASSERT_TRUE(t.Choose(kShowLabelsRow));
-  ASSERT_EQ(plot->label.shown, 1);
-  const std::string rectangular = LabelText(&plot->label);
+  ASSERT_EQ(ObjectLabelShown(plot), 1);
+  const std::string rectangular = ObjectLabelText(plot);
   EXPECT_NE(rectangular.find("=f(x)"), std::string::npos) << rectangular;
 
   DeselectAll();
@@ -484,15 +485,15 @@ TEST(CalculatorDialog, AnEditThatChangesTheFormRenamesTheLabelsBuiltOnTheFunctio
     ClickOk(dialog);
   }));
   ASSERT_EQ(Calculation(f)->definition.form, kFormROfTheta);
-  const std::string polar = LabelText(&plot->label);
+  const std::string polar = ObjectLabelText(plot);
   EXPECT_EQ(polar.rfind("r=f(", 0), 0u) << polar;
 
   ASSERT_TRUE(t.Choose(kUndoRow));
   EXPECT_EQ(Calculation(f)->definition.form, kFormYOfX);
-  EXPECT_EQ(LabelText(&plot->label), rectangular);
+  EXPECT_EQ(ObjectLabelText(plot), rectangular);
   EXPECT_TRUE(IsSelected(f));
   ASSERT_TRUE(t.Choose(kRedoRow));
-  EXPECT_EQ(LabelText(&plot->label), polar);
+  EXPECT_EQ(ObjectLabelText(plot), polar);
   EXPECT_TRUE(IsSelected(f));
 }
 
@@ -583,7 +584,7 @@ TEST(CalculatorDialog, NewParameterAsksForItsValueNameAndUnit) {
   ASSERT_NE(parameter, nullptr);
   EXPECT_TRUE(IsParameter(parameter));
   EXPECT_EQ(parameter->category, kAngleParameterCategory);
-  EXPECT_STREQ(LabelText(&parameter->label), "t");
+  EXPECT_STREQ(ObjectLabelText(parameter), "t");
   EXPECT_NEAR(GetParameterValue(parameter), 5, 1e-9);
   ASSERT_TRUE(t.Choose(kUndoRow));
   EXPECT_TRUE(t.PageObjects().empty());

@@ -34,6 +34,7 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/buttons/button_creation.h"
@@ -162,12 +163,12 @@ ObjectRecord* SelectedPoint(double h, double v, const char* label) {
   return point;
 }
 
-std::string Label(const ObjectRecord* point) { return LabelText(&point->label); }
+std::string Label(const ObjectRecord* point) { return ObjectLabelText(point); }
 
 TEST(PropertiesSheet, APointRelabelledAndRecolouredIsOneStepThatUndoRestores) {
   Program t;
   ObjectRecord* point = SelectedPoint(120, 140, "A");
-  const TextStyle styleBefore = point->textStyle.style;
+  const TextStyle styleBefore = ObjectTextStyle(point)->style;
   UndoRecord* undoBefore = FrontSketch->undoHead;
   std::string liveLabel;
   QStringList titles;
@@ -191,7 +192,7 @@ TEST(PropertiesSheet, APointRelabelledAndRecolouredIsOneStepThatUndoRestores) {
   EXPECT_EQ(liveLabel, "Peak") << "the label follows the typing at once";
   EXPECT_EQ(Label(point), "Peak");
   PackedColor colour = 0;
-  RgbTripletToColor(&point->textStyle.style, &colour);
+  RgbTripletToColor(&ObjectTextStyle(point)->style, &colour);
   EXPECT_TRUE(SameRgb(colour, ActiveMenuColors()[3]));
   ASSERT_NE(FrontSketch->undoHead, undoBefore) << "one step was kept";
   EXPECT_EQ(std::string(UndoRecordNameText(FrontSketch->undoHead)), "Properties");
@@ -201,7 +202,7 @@ TEST(PropertiesSheet, APointRelabelledAndRecolouredIsOneStepThatUndoRestores) {
     ASSERT_EQ(UndoCommand(0), kResultSuccess);
   }
   EXPECT_EQ(Label(point), "A");
-  EXPECT_TRUE(TextStyleEqual(&point->textStyle.style, &styleBefore));
+  EXPECT_TRUE(TextStyleEqual(&ObjectTextStyle(point)->style, &styleBefore));
   EXPECT_EQ(FrontSketch->undoHead, undoBefore) << "both changes were one step";
 }
 
@@ -302,7 +303,7 @@ struct DocumentState {
 DocumentState StateOf(SketchRecord* sketch) {
   DocumentState state{{}, sketch->undoHead, sketch->document->modified};
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
-    state.labels.emplace_back(LabelText(&object->label), object->label.level);
+    state.labels.emplace_back(ObjectLabelText(object), ObjectLabel(object)->level);
   }
   return state;
 }

@@ -16,6 +16,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/dialog_value.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/services/dialogs.h"
 #include "core/text/markup/markup_text.h"
@@ -90,7 +91,7 @@ TEST(SmallDialogs, LabelOnTwoPointsNumbersThemFromTheTypedLabelWithTheExampleFol
   ASSERT_TRUE(seen);
   CurrentSketchScope scope(t.sketch);
   std::vector<std::string> labels;
-  for (ObjectRecord* object : t.PageObjects()) labels.push_back(LabelText(&object->label));
+  for (ObjectRecord* object : t.PageObjects()) labels.push_back(ObjectLabelText(object));
   EXPECT_EQ(labels, (std::vector<std::string>{"Q7", "Q8"}));
 }
 

@@ -30,6 +30,7 @@
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/menu_bindings.h"
@@ -336,9 +337,9 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
   EXPECT_DOUBLE_EQ(middle.h, 320);
   EXPECT_DOUBLE_EQ(middle.v, 160);
   // The new points take the letters the tool gave its givens, and show them.
-  const std::string firstLabel = LabelText(&made[0]->label);
-  const std::string secondLabel = LabelText(&made[1]->label);
-  EXPECT_EQ(made[0]->label.shown, 1);
+  const std::string firstLabel = ObjectLabelText(made[0]);
+  const std::string secondLabel = ObjectLabelText(made[1]);
+  EXPECT_EQ(ObjectLabelShown(made[0]), 1);
   EXPECT_TRUE((firstLabel == "A" && secondLabel == "B") || (firstLabel == "B" && secondLabel == "A"))
       << firstLabel << " " << secondLabel;
   {
@@ -401,7 +402,7 @@ TEST(CustomToolsProgram, ABisectorToolUsedTwicePromptsEachGivenAndLabelsItsResul
   };
   std::vector<Label> labels;
   for (ObjectRecord* object : Kept(second.PageObjects())) {
-    if (object->objectClass == kPointClass) labels.push_back({object->constructionIndex, LabelText(&object->label), object->label.shown});
+    if (object->objectClass == kPointClass) labels.push_back({object->constructionIndex, ObjectLabelText(object), ObjectLabelShown(object)});
   }
   const std::vector<Label> expected = {{IndependentObjectConstruction, "A", 1}, {IndependentObjectConstruction, "B", 1},
                                        {MidpointConstruction, "C", 1},          {IndependentObjectConstruction, "A", 1},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/interaction_state.h"
@@ -40,7 +41,7 @@ TEST(AutomaticLabels, NewPointsShowTheirLabelsOnlyWhileTheSketchLabelsThem) {
     PumpEvents(20);
     const std::vector<ObjectRecord*> points = Points(view);
     ASSERT_EQ(points.size(), 6u) << "the arrow made the intersection";
-    for (const ObjectRecord* point : points) EXPECT_EQ(point->label.shown, labelling ? 1 : 0);
+    for (const ObjectRecord* point : points) EXPECT_EQ(ObjectLabelShown(point), labelling ? 1 : 0);
   }
 }
 

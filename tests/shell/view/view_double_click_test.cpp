@@ -37,6 +37,7 @@
 #include "core/model/objects/tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/command_rows.h"
@@ -257,7 +258,7 @@ TEST(SketchViewDoubleClick, AParameterOpensItsDialogWhichChangesItsValueAndName)
   t.DoubleClick(CentreOf(parameter));
   ASSERT_TRUE(opened);
   EXPECT_NEAR(GetParameterValue(parameter), 7, 1e-9);
-  EXPECT_STREQ(LabelText(&parameter->label), "k");
+  EXPECT_STREQ(ObjectLabelText(parameter), "k");
 }
 
 TEST(SketchViewDoubleClick, AValueTableGainsAnEntryAndWithShiftLosesOne) {

@@ -8,6 +8,7 @@
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
@@ -27,7 +28,7 @@ struct LabelPlace {
 };
 
 LabelPlace PlaceOf(const ObjectRecord* point) {
-  LabelPlace place{point->label.offsetH, point->label.offsetV, {}};
+  LabelPlace place{ObjectLabel(point)->offsetH, ObjectLabel(point)->offsetV, {}};
   EXPECT_TRUE(GetLabelRect(point, &place.box));
   return place;
 }

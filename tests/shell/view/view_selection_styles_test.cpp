@@ -6,6 +6,7 @@
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/selection.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/text/objects/caption_editing.h"
@@ -41,22 +42,22 @@ TEST(SelectionStyles, StyleSizeAndColourCommandsReachTheSelectedObjects) {
 
   // Bold for the selection only: objects-only leaves the defaults alone.
   EXPECT_TRUE(ToggleTextStyleField(kStyleBold, kStyleOn, true));
-  EXPECT_EQ(points[0]->textStyle.style.fields[kStyleBold], kStyleOn);
-  EXPECT_EQ(points[1]->textStyle.style.fields[kStyleBold], kStyleOn);
-  EXPECT_NE(points[2]->textStyle.style.fields[kStyleBold], kStyleOn) << "not selected";
+  EXPECT_EQ(ObjectTextStyle(points[0])->style.fields[kStyleBold], kStyleOn);
+  EXPECT_EQ(ObjectTextStyle(points[1])->style.fields[kStyleBold], kStyleOn);
+  EXPECT_NE(ObjectTextStyle(points[2])->style.fields[kStyleBold], kStyleOn) << "not selected";
   EXPECT_TRUE(TextStyleEqual(&Preferences.defaultTextStyles[kTextKindLabel], &defaultsBefore));
   ASSERT_TRUE(CurrentTextStyle(&current));
   EXPECT_EQ(current.fields[kStyleBold], kStyleOn);
   // Toggling again switches it off.
   EXPECT_TRUE(ToggleTextStyleField(kStyleBold, kStyleOn, true));
-  EXPECT_EQ(points[0]->textStyle.style.fields[kStyleBold], kStyleOff);
+  EXPECT_EQ(ObjectTextStyle(points[0])->style.fields[kStyleBold], kStyleOff);
 
   // A size step takes each label to the next size of the list.
   TextStyle nothing{};
   TextStyleInit(&nothing, 0);
   ApplyTextStyle(&nothing, 1, true);
-  EXPECT_GT(points[0]->textStyle.style.fields[kStyleSize], size);
-  EXPECT_EQ(points[2]->textStyle.style.fields[kStyleSize], size);
+  EXPECT_GT(ObjectTextStyle(points[0])->style.fields[kStyleSize], size);
+  EXPECT_EQ(ObjectTextStyle(points[2])->style.fields[kStyleSize], size);
 
   ApplyTextColor(0x00A05010, false);
   EXPECT_EQ(points[0]->colour, 0x00A05010u);

@@ -21,6 +21,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/text/markup/markup_node.h"
@@ -86,7 +87,7 @@ TEST_F(ValueProviders, AMeasurementOffersItsValueItsTextItsTemplateNameAndItsLab
     EXPECT_EQ(own.wrap, 1);
     EXPECT_EQ(own.dropFont, 0);
     EXPECT_EQ(own.oneLine, 0);
-    EXPECT_EQ(std::memcmp(&own.style, &distance->textStyle.style, sizeof own.style), 0);
+    EXPECT_EQ(std::memcmp(&own.style, &ObjectTextStyle(distance)->style, sizeof own.style), 0);
   }
   Item value = ItemOf(distance, kValueItem);
   EXPECT_EQ(value.fresh, 1);
@@ -149,10 +150,10 @@ TEST_F(ValueProviders, LabelledClassesLayOutTheirLabelOnATextRefresh) {
   }
   ObjectRecord* a = Labelled(0, 0, "A");
   ASSERT_EQ(SetLabelShown(a, true, false), kResultSuccess);
-  a->textStyle.labelBoxWidth = -1;  // not measured yet
+  MutableObjectTextStyle(a)->labelBoxWidth = -1;  // not measured yet
   ObjectClassTable[kPointClass].textRefresh(a);
-  EXPECT_GT(a->textStyle.labelBoxWidth, 0);
-  EXPECT_GT(a->textStyle.labelBoxHeight, 0);
+  EXPECT_GT(ObjectTextStyle(a)->labelBoxWidth, 0);
+  EXPECT_GT(ObjectTextStyle(a)->labelBoxHeight, 0);
 }
 
 TEST_F(ValueProviders, ATableIsLaidOutThroughTheObjectTextLayout) {

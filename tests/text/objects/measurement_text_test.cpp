@@ -21,6 +21,7 @@
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/text/markup/markup_layout.h"
@@ -198,8 +199,8 @@ TEST_F(MeasurementText, CaptionModes) {
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
   SetValueCaptionMode(distance, kCaptionNoName, nullptr);
   EXPECT_EQ(Shown(distance), "5.00 pixels");
-  EXPECT_EQ(SetLabelRecordText(&distance->label, "d", 1), kResultSuccess);
-  distance->label.level = kLabelTyped;
+  EXPECT_EQ(SetObjectLabelText(distance, "d", 1), kResultSuccess);
+  MutableObjectLabel(distance)->level = kLabelTyped;
   SetValueCaptionMode(distance, kCaptionLabel, nullptr);
   EXPECT_EQ(Shown(distance), "d = 5.00 pixels");
   MarkupNode* custom = nullptr;
@@ -222,18 +223,18 @@ TEST_F(MeasurementText, ARebuiltTextGivesTheObjectTheStyleItsWholeTextShares) {
   box.fields[kStyleSize] = 20;
   box.fields[kStyleBold] = kStyleOn;
   SetTextObjectStyle(distance, &box, 0);
-  distance->textStyle.style.fields[kStyleSize] = 9;
+  MutableObjectTextStyle(distance)->style.fields[kStyleSize] = 9;
   SetValueCaptionMode(distance, kCaptionNoName, nullptr);
   EXPECT_EQ(Shown(distance), "5.00 pixels");
   for (std::int32_t field = 0; field < kTextStyleFieldCount; ++field) {
-    EXPECT_EQ(distance->textStyle.style.fields[field], box.fields[field]) << kStyleLetters[field];
+    EXPECT_EQ(ObjectTextStyle(distance)->style.fields[field], box.fields[field]) << kStyleLetters[field];
   }
   MarkupNode* custom = nullptr;
   ASSERT_LE(MarkupParse(&custom, "<ST2<T'Gap'>>", nullptr), kMarkupParseWarning);
   SetValueCaptionMode(distance, kCaptionCustom, custom);
   EXPECT_EQ(Shown(distance), "Gap = 5.00 pixels");
-  EXPECT_EQ(distance->textStyle.style.fields[kStyleWidth], box.fields[kStyleWidth]);
-  EXPECT_EQ(distance->textStyle.style.fields[kStyleSize], 20);
+  EXPECT_EQ(ObjectTextStyle(distance)->style.fields[kStyleWidth], box.fields[kStyleWidth]);
+  EXPECT_EQ(ObjectTextStyle(distance)->style.fields[kStyleSize], 20);
 }
 
 }  // namespace
@@ -277,8 +278,8 @@ TEST_F(MeasurementText, ALocusLeavesTheTextsOfItsChainAsTheyWere) {
   ObjectRecord* c = Labelled(100, 0, "C");
   ObjectRecord* path = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, c});
   ObjectRecord* driver = ProgramConstruct(PointOnObjectConstruction, {path}, 2);
-  EXPECT_EQ(SetLabelRecordText(&driver->label, "D", 1), kResultSuccess);
-  driver->label.level = kLabelTyped;
+  EXPECT_EQ(SetObjectLabelText(driver, "D", 1), kResultSuccess);
+  MutableObjectLabel(driver)->level = kLabelTyped;
   ObjectRecord* b = Labelled(0, 40, "B");
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {driver, b});
   ASSERT_NE(distance, nullptr);
@@ -320,7 +321,7 @@ TEST_F(MeasurementText, NestedEvaluationsDecideWhichTextsAreRefreshed) {
 TEST_F(MeasurementText, PointsNamedWhileTheCaptionIsBuiltGiveAWholeCaption) {
   ObjectRecord* a = ProgramFreePoint(0, 0);
   ObjectRecord* b = ProgramFreePoint(30, 40);
-  ASSERT_LT(a->label.level, kLabelFromParents);
+  ASSERT_LT(ObjectLabel(a)->level, kLabelFromParents);
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
   ASSERT_NE(distance, nullptr);
   EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");

@@ -22,6 +22,7 @@
 #include "core/model/objects/tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_records.h"
@@ -83,8 +84,8 @@ TEST_F(Tables, TheTableIsThreePlusEachColumnAndRowWithItsGap) {
 TEST_F(Tables, HeadingsFollowTheLabelsTheyShow) {
   ObjectRecord* table = ValueTable();
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(SetLabelRecordText(&measured->label, "span", 4), kResultSuccess);
-  measured->label.level = kLabelTyped;
+  EXPECT_EQ(SetObjectLabelText(measured, "span", 4), kResultSuccess);
+  MutableObjectLabel(measured)->level = kLabelTyped;
   Measurement(measured)->captionMode = kCaptionLabel;  // named by its label, not its parents
   const TextObjectRoutines* routines = ObjectClassTable[kTableClass].textRoutines;
   ASSERT_NE(routines, nullptr);
@@ -163,8 +164,8 @@ TEST_F(Tables, TheIterationTableOfThirtyImagesShowsTheFirstNineteenAnEllipsisAnd
   MidpointIteration figure = BuildMidpointIteration(1, 30);
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {figure.preImage, figure.anchors[0]});
   ASSERT_NE(distance, nullptr);
-  EXPECT_EQ(SetLabelRecordText(&distance->label, "d[1]", 4), kResultSuccess);
-  distance->label.level = kLabelTyped;
+  EXPECT_EQ(SetObjectLabelText(distance, "d[1]", 4), kResultSuccess);
+  MutableObjectLabel(distance)->level = kLabelTyped;
   Measurement(distance)->captionMode = kCaptionLabel;
   // The distance depends on the pre-image, so it joins the chain of the rule built below.
   ObjectRecord* rule = BuildIterationRule({figure.preImage}, figure.images, {figure.segments[0], figure.images[0], distance},

@@ -23,6 +23,7 @@
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
 #include "core/text/descriptions/text_templates.h"
@@ -307,10 +308,10 @@ void FixedCategoryName(std::int32_t category, std::int32_t form, std::int32_t, c
 }
 std::int32_t FixedCategoryAndLabel(ObjectRecord* object, std::int32_t, std::int32_t, char* buffer, std::int32_t size,
                                    bool) {
-  return std::snprintf(buffer, static_cast<std::size_t>(size), "point %s", LabelText(&object->label));
+  return std::snprintf(buffer, static_cast<std::size_t>(size), "point %s", ObjectLabelText(object));
 }
 const char* FixedLabel(ObjectRecord* object, std::int32_t, std::int32_t* length) {
-  const char* text = LabelText(&object->label);
+  const char* text = ObjectLabelText(object);
   *length = static_cast<std::int32_t>(std::strlen(text));
   return text;
 }
@@ -432,7 +433,7 @@ TEST_F(ActionButtons, HideButtonsHideTheirTargetsAndToggleToShow) {
   EXPECT_EQ(RunActionButton(button), kResultSuccess);
   EXPECT_NE(a->hidden, kShown);
   EXPECT_EQ(ButtonData(button)->action, kButtonShow);
-  EXPECT_STREQ(LabelText(&button->label), "Show the point");
+  EXPECT_STREQ(ObjectLabelText(button), "Show the point");
   EXPECT_FALSE(IsSelected(a));
   EXPECT_EQ(RunActionButton(button), kResultSuccess);
   EXPECT_EQ(a->hidden, kShown);
@@ -448,18 +449,18 @@ TEST_F(ActionButtons, AToggleFollowsItsTargetsHiddenByOtherMeansWithItsDefaultLa
   ObjectRecord* b = FreePoint(5, 5);
   ObjectRecord* toggle = Button(Action(kButtonHide, kHideShowToggle), {a, b});
   ObjectRecord* plain = Button(Action(kButtonHide), {a, b});
-  const std::string hideLabel = LabelText(&toggle->label);
+  const std::string hideLabel = ObjectLabelText(toggle);
   EXPECT_EQ(hideLabel.rfind("Hide", 0), 0u) << hideLabel;
   SetObjectHidden(a, kHiddenByUser);
   EXPECT_EQ(ButtonData(toggle)->action, kButtonHide) << "one target is still shown";
   SetObjectHidden(b, kHiddenByUser);
   EXPECT_EQ(ButtonData(toggle)->action, kButtonShow);
-  const std::string showLabel = LabelText(&toggle->label);
+  const std::string showLabel = ObjectLabelText(toggle);
   EXPECT_EQ(showLabel.rfind("Show", 0), 0u) << showLabel;
   EXPECT_EQ(ButtonData(plain)->action, kButtonHide) << "a button that does not toggle stays";
   SetObjectHidden(a, kShown);
   EXPECT_EQ(ButtonData(toggle)->action, kButtonHide);
-  EXPECT_EQ(LabelText(&toggle->label), hideLabel);
+  EXPECT_EQ(ObjectLabelText(toggle), hideLabel);
   SetHiddenStateWatcher(nullptr);
   InstallButtonDefaultLabels(false);
 }

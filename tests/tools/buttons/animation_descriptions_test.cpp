@@ -13,6 +13,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/text/descriptions/text_templates.h"
 #include "core/tools/buttons/animation_descriptions.h"
 #include "tests/support/calculation_sketch.h"
@@ -23,11 +24,11 @@ namespace {
 // Objects named by their label in brackets, so that the sentence's own words stand out.
 void NoCategoryName(std::int32_t, std::int32_t, std::int32_t, char* buffer, std::int32_t) { buffer[0] = 0; }
 std::int32_t BracketedLabel(ObjectRecord* object, std::int32_t, std::int32_t, char* buffer, std::int32_t size, bool) {
-  return std::snprintf(buffer, static_cast<std::size_t>(size), "[%s]", LabelText(&object->label));
+  return std::snprintf(buffer, static_cast<std::size_t>(size), "[%s]", ObjectLabelText(object));
 }
 const char* PlainLabel(ObjectRecord* object, std::int32_t, std::int32_t* length) {
-  *length = LabelTextLength(&object->label);
-  return LabelText(&object->label);
+  *length = ObjectLabelTextLength(object);
+  return ObjectLabelText(object);
 }
 constexpr ObjectTemplateTexts kBracketed{NoCategoryName, BracketedLabel, PlainLabel};
 

@@ -29,6 +29,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
@@ -147,12 +148,12 @@ void ExpectSameObjectsMoved(const std::vector<ObjectRecord*>& sources, const std
     EXPECT_EQ(a->hidden, b->hidden) << i;
     EXPECT_EQ(a->defined, b->defined) << i;
     EXPECT_EQ(parentCounts[i], PointerListLength(b->parents)) << i;
-    EXPECT_EQ(a->label.level, b->label.level) << i;
-    EXPECT_EQ(a->label.shown, b->label.shown) << i;
-    if (a->label.level == kLabelTyped) {
-      EXPECT_STREQ(LabelText(&a->label), LabelText(&b->label)) << i;
+    EXPECT_EQ(ObjectLabel(a)->level, ObjectLabel(b)->level) << i;
+    EXPECT_EQ(ObjectLabelShown(a), ObjectLabelShown(b)) << i;
+    if (ObjectLabel(a)->level == kLabelTyped) {
+      EXPECT_STREQ(ObjectLabelText(a), ObjectLabelText(b)) << i;
     }
-    for (int f = 0; f < 10; ++f) EXPECT_EQ(a->textStyle.style.fields[f], b->textStyle.style.fields[f]) << i;
+    for (int f = 0; f < 10; ++f) EXPECT_EQ(ObjectTextStyle(a)->style.fields[f], ObjectTextStyle(b)->style.fields[f]) << i;
     if (a->objectClass == kPointClass && a->defined) {
       EXPECT_NEAR(PointPosition(b).h - PointPosition(a).h, dh, 1e-9) << i;
       EXPECT_NEAR(PointPosition(b).v - PointPosition(a).v, dv, 1e-9) << i;

@@ -27,6 +27,7 @@
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/coordinate_system_command.h"
@@ -325,8 +326,8 @@ TEST_F(CustomTools, AResultLabelledWithAnEqualsSignTakesTheLabelsOfWhatItIsAppli
   ASSERT_EQ(ApplyToolSteps(true), kResultSuccess);
   const std::vector<ObjectRecord*> made = PageObjects(target);
   ASSERT_EQ(made.size(), 5u);
-  EXPECT_STREQ(LabelText(&made[3]->label), "MPQ of {9}{0}") << "beyond the tool's five entries and 0 stay";
-  EXPECT_STRNE(LabelText(&made[4]->label), "=") << "a lone equals sign is an ordinary label";
+  EXPECT_STREQ(ObjectLabelText(made[3]), "MPQ of {9}{0}") << "beyond the tool's five entries and 0 stay";
+  EXPECT_STRNE(ObjectLabelText(made[4]), "=") << "a lone equals sign is an ordinary label";
 }
 
 TEST_F(CustomTools, AGivenAsksOnlyForWhatItsStepsNeed) {

@@ -27,6 +27,7 @@
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/objects/measurement_text.h"
@@ -61,7 +62,7 @@ ObjectRecord* Button(std::int32_t action, std::initializer_list<ObjectRecord*> t
   return CreateActionButton(action, list, 0, false);
 }
 
-std::string Label(const ObjectRecord* object) { return LabelText(&object->label); }
+std::string Label(const ObjectRecord* object) { return ObjectLabelText(object); }
 
 TEST(PropertiesPages, EachKindOfObjectGetsThePagesOfWhatItIs) {
   CommandSketch sketch;
@@ -115,7 +116,7 @@ TEST(PropertiesDialog, OkKeepsEveryChangeAsOneStepThatUndoAndRedoSwap) {
   EXPECT_EQ(dialogs.Calls()[0].kind, kPropertiesDialog.number);
   EXPECT_EQ(Label(a), "Apex");
   EXPECT_EQ(a->selectable, 0);
-  EXPECT_EQ(a->textStyle.style.fields[kStyleBold], kStyleOn);
+  EXPECT_EQ(ObjectTextStyle(a)->style.fields[kStyleBold], kStyleOn);
   UndoRecord* step = sketch.view().sketch()->undoHead;
   ASSERT_NE(step, before);
   EXPECT_EQ(UndoRecordOlder(step), before) << "one step";
@@ -123,7 +124,7 @@ TEST(PropertiesDialog, OkKeepsEveryChangeAsOneStepThatUndoAndRedoSwap) {
   ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(Label(a), "A");
   EXPECT_EQ(a->selectable, 1);
-  EXPECT_NE(a->textStyle.style.fields[kStyleBold], kStyleOn);
+  EXPECT_NE(ObjectTextStyle(a)->style.fields[kStyleBold], kStyleOn);
   ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(Label(a), "Apex");
   EXPECT_EQ(a->selectable, 0);

@@ -20,6 +20,7 @@
 #include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/tools/commands/coordinate_system_command.h"
@@ -256,7 +257,7 @@ TEST_F(CustomToolInUse, GivensMarkedForToolsAreFoundByTheirLabelsWithoutAClick) 
   ObjectRecord* segment = view.Build(SegmentThroughTwoPointsConstruction, {p, q});
   ObjectRecord* midpoint = view.Build(MidpointConstruction, {segment});
   ASSERT_EQ(SetLabelText(p, "P", false), kResultSuccess);
-  p->label.useInTools = 1;
+  MutableObjectLabel(p)->useInTools = 1;
   Select({p, q, segment, midpoint});
   ASSERT_TRUE(NewToolFromSelection());
   SketchRecord* tool = GetScriptViewTool(nullptr);
@@ -275,7 +276,7 @@ TEST_F(CustomToolInUse, GivensMarkedForToolsAreFoundByTheirLabelsWithoutAClick) 
 
   // With both givens marked, choosing the tool builds it at once on the newest shown labels.
   ASSERT_EQ(SetLabelText(q, "Q", false), kResultSuccess);
-  q->label.useInTools = 1;
+  MutableObjectLabel(q)->useInTools = 1;
   Select({p, q, segment, midpoint});
   ASSERT_TRUE(NewToolFromSelection());
   ObjectRecord* p2 = view.Point(400, 100);
@@ -452,21 +453,21 @@ TEST_F(CustomToolInUse, AMeasurementPreviewThatGoesGivesBackTheLabelNumberItTook
     ObjectRecord* distance = view.Build(MeasureDistanceConstruction, {a, b});
     Select({a, b, distance});
     ASSERT_TRUE(NewToolFromSelection());
-    EXPECT_STREQ(LabelText(&distance->label), "#1");
+    EXPECT_STREQ(ObjectLabelText(distance), "#1");
     view.Move({300, 100});
     const std::vector<std::int32_t> before = LabelCounters(view.sketch());
     view.Click(300, 100);
     ObjectRecord* preview = view.Objects().back();
     ASSERT_EQ(preview->constructionIndex, MeasureDistanceConstruction);
     ASSERT_EQ(preview->toolPreview, 1);
-    EXPECT_STREQ(LabelText(&preview->label), "#2");
+    EXPECT_STREQ(ObjectLabelText(preview), "#2");
     EXPECT_NE(LabelCounters(view.sketch()), before) << "the preview took a number";
     if (k.finish) {
       view.Click(340, 220);
       ObjectRecord* kept = view.Objects().back();
       ASSERT_EQ(kept->constructionIndex, MeasureDistanceConstruction);
       EXPECT_EQ(kept->toolPreview, 0);
-      EXPECT_STREQ(LabelText(&kept->label), "#2");
+      EXPECT_STREQ(ObjectLabelText(kept), "#2");
       EXPECT_NE(LabelCounters(view.sketch()), before) << "the kept measurement keeps its number";
     } else {
       view.Escape();

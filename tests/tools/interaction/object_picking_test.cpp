@@ -11,6 +11,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_draw_flags.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/object_picking.h"
@@ -173,24 +174,24 @@ TEST(ObjectPicking, PickingStaysOnTheSketchItBeganIn) {
 
 TEST(ObjectPicking, ThePickedObjectIsShownLabelledAndHighlightedUntilReleased) {
   PickingSketch s;
-  ASSERT_EQ(SetLabelRecordText(&s.a->label, "P", 1), kResultSuccess);
-  s.a->label.level = kLabelTyped;
+  ASSERT_EQ(SetObjectLabelText(s.a, "P", 1), kResultSuccess);
+  MutableObjectLabel(s.a)->level = kLabelTyped;
   SetObjectHidden(s.a, kHiddenByUser);
   const std::int32_t hiddenCount = s.view.sketch()->hiddenCount;
 
   SetPickedObject(s.a);
   EXPECT_EQ(PickedObject(), s.a);
   EXPECT_EQ(s.a->hidden, kShown);
-  EXPECT_EQ(s.a->label.shown, 1);
+  EXPECT_EQ(ObjectLabelShown(s.a), 1);
   EXPECT_TRUE(Highlighted(s.a));
 
   // A label of no level of its own is not shown for picking.
   SetPickedObject(s.b);
   EXPECT_EQ(s.a->hidden, kHiddenByUser);
-  EXPECT_EQ(s.a->label.shown, 0);
+  EXPECT_EQ(ObjectLabelShown(s.a), 0);
   EXPECT_FALSE(Highlighted(s.a));
   EXPECT_EQ(s.view.sketch()->hiddenCount, hiddenCount);
-  EXPECT_EQ(s.b->label.shown, 0);
+  EXPECT_EQ(ObjectLabelShown(s.b), 0);
   EXPECT_TRUE(Highlighted(s.b));
 
   SetPickedObject(nullptr);

@@ -16,6 +16,7 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/split_merge/split_merge.h"
@@ -56,7 +57,7 @@ std::vector<ObjectState> Snapshot(const SketchHarness& view) {
   std::vector<ObjectState> states;
   for (ObjectRecord* object : view.Objects()) {
     ObjectState state{object, object->constructionIndex, object->category, ListOf(object->parents),
-                      ListOf(object->children), {}, 0, 0, object->label.shown};
+                      ListOf(object->children), {}, 0, 0, ObjectLabelShown(object)};
     std::sort(state.children.begin(), state.children.end());
     const std::uint32_t words = PointerListLength(object->data);
     for (std::uint32_t i = 0; i < words; ++i) state.data.push_back(PointerListData(object->data)[i]);
