@@ -296,8 +296,11 @@ bool RefreshLastRow(ObjectRecord* table, bool due, bool* add) {
   return changed;
 }
 
+// One more row in use, the room growing by kRowGrowth rows when needed; false, with the table
+// unchanged, when memory runs out or a value table already holds as many rows as it can save.
 bool GrowTableRows(ObjectRecord* table) {
   TableRecord* data = TableData(table);
+  if (table->constructionIndex == ValueTableConstruction && data->rows >= kMostValueTableRows) return false;
   if (data->rows < data->rowsAllocated) {
     ++data->rows;
     return true;
@@ -322,6 +325,8 @@ void UpdateValueTableSlot(ObjectRecord* table, ObjectRecord**) {
     data->autoCount = 0;
     const bool added = AddTableRow(table);
     data->autoCount = remaining > 0 ? remaining - 1 : remaining;
+    // A full table takes no more entries: the automatic ones still to come are given up.
+    if (data->rows >= kMostValueTableRows) data->autoCount = 0;
     if (data->autoCount > 0) DeadlineStart(&data->autoDeadline, static_cast<std::uint32_t>(data->autoInterval));
     changed = changed || !added;
   }
