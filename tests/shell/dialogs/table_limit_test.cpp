@@ -1,7 +1,7 @@
 // A value table at the most rows its stored record can count, in the running program: Add Table
 // Data and automatic entries stop there with the table unchanged, a full table is saved and
 // reopened with every row, and Tabulate of more measurements than a table can have columns is
-// refused with nothing built.
+// refused with nothing built, while Tabulate of as many builds the widest table.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -187,7 +187,7 @@ TEST(TableAtItsLimit, AFullTableIsSavedAndReopenedWithEveryRow) {
   EXPECT_EQ(RowTexts(table), before);
 }
 
-TEST(TableAtItsLimit, TabulateOfMoreMeasurementsThanATableHasColumnsIsRefused) {
+TEST(TableAtItsLimit, TabulateOfMoreMeasurementsThanATableHasColumnsIsRefusedAndOfAsManyIsBuilt) {
   TableProgram t;
   ASSERT_TRUE(t.started);
   std::vector<ObjectRecord*> distances;
@@ -211,6 +211,16 @@ TEST(TableAtItsLimit, TabulateOfMoreMeasurementsThanATableHasColumnsIsRefused) {
   EXPECT_EQ(t.view.PageObjects().size(), objects) << "no table is built";
   ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(t.program.alerts.Alerts()[0].text, "That operation could not complete because an error occurred.");
+
+  // One fewer is the widest table there is.
+  distances.pop_back();
+  SelectOnly(t.view.sketch, distances);
+  t.Command(kTabulateRow);
+  ObjectRecord* table = t.view.PageObjects().back();
+  ASSERT_EQ(table->constructionIndex, ValueTableConstruction);
+  EXPECT_EQ(TableData(table)->columns, kMostValueTableColumns);
+  EXPECT_EQ(TableData(table)->rows, 3) << "headings and the first entry";
+  EXPECT_EQ(t.program.alerts.Alerts().size(), 1u);
 }
 
 }  // namespace
