@@ -6,6 +6,7 @@
 #include "core/model/graph/parent_signatures.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/objects/tables.h"
 #include "core/model/sketch/object_record.h"
 
 namespace {
@@ -127,6 +128,8 @@ static_assert(std::size(ConstructionParentCounts) == kConstructionCount);
 
 bool ParentCountFits(std::int32_t constructionIndex, std::uint32_t count) {
   if (!IsConstructionIndex(constructionIndex)) return false;
+  // A value table's columns are its parents and the heading column; its record counts them in 16 bits.
+  if (constructionIndex == ValueTableConstruction && count > kMostValueTableColumns - 1) return false;
   const ParentCountRow& row = ConstructionParentCounts[constructionIndex];
   if (count == 0) return row.exact == 0 && row.atLeast == 0;
   if (count <= kMostExactCount && (row.exact & (1u << count)) != 0) return true;

@@ -42,6 +42,11 @@ struct TableRecord {
   std::int32_t iterationRows;   // iteration tables: the rule's image count + 1
 };
 
+// A value table's stored record counts its rows and its columns (parents + 1) in signed 16-bit
+// words, so a value table never holds more of either than that record can count.
+inline constexpr std::int32_t kMostValueTableRows = 0x7FFF;
+inline constexpr std::int32_t kMostValueTableColumns = 0x7FFF;
+
 // What a table is made from, and what its stored record is read into. The cells pass to the table.
 struct TableSettings {
   std::int16_t left;

@@ -194,16 +194,34 @@ bool SetTableCell(ObjectRecord* table, std::int32_t row, std::int32_t column, Ma
     if (markup != nullptr) MarkupNodeFree(markup);
     return false;
   }
+  CellMeasure measure(table);
+  std::int32_t oldCellWidth = 0;
+  std::int32_t oldCellHeight = 0;
+  measure.Size(cell->markup, &oldCellWidth, &oldCellHeight);
   if (cell->markup != nullptr) MarkupNodeFree(cell->markup);
   cell->markup = markup;
-  const std::int32_t oldWidth = Cell(data, 0, column).measure;
-  const std::int32_t oldHeight = Cell(data, row, 0).measure;
-  {
-    CellMeasure measure(table);
-    FitRow(data, row, measure);
+  std::int32_t newCellWidth = 0;
+  std::int32_t newCellHeight = 0;
+  measure.Size(markup, &newCellWidth, &newCellHeight);
+  std::int32_t& width = Cell(data, 0, column).measure;
+  std::int32_t& height = Cell(data, row, 0).measure;
+  const std::int32_t oldWidth = width;
+  const std::int32_t oldHeight = height;
+  // Only a cell that decides its column's width or its row's height (before or after) makes
+  // them change: a wider cell widens the column at once, and the whole column is measured again
+  // only when the cell that was the widest became narrower. Filling a row thus costs its cells,
+  // not the whole table.
+  if (newCellWidth >= width) {
+    width = newCellWidth;
+  } else if (oldCellWidth >= width) {
     FitColumn(data, column, measure);
   }
-  return Cell(data, 0, column).measure != oldWidth || Cell(data, row, 0).measure != oldHeight;
+  if (newCellHeight >= height) {
+    height = newCellHeight;
+  } else if (oldCellHeight >= height) {
+    FitRow(data, row, measure);
+  }
+  return width != oldWidth || height != oldHeight;
 }
 
 bool IsValueTextObject(const ObjectRecord* object) {
@@ -297,8 +315,11 @@ bool RefreshLastRow(ObjectRecord* table, bool due, bool* add) {
   return changed;
 }
 
+// One more row in use, the room growing by kRowGrowth rows when needed; false, with the table
+// unchanged, when memory runs out or a value table already holds as many rows as it can save.
 bool GrowTableRows(ObjectRecord* table) {
   TableRecord* data = TableData(table);
+  if (table->constructionIndex == ValueTableConstruction && data->rows >= kMostValueTableRows) return false;
   if (data->rows < data->rowsAllocated) {
     ++data->rows;
     return true;
@@ -323,6 +344,8 @@ void UpdateValueTableSlot(ObjectRecord* table, ObjectRecord**) {
     data->autoCount = 0;
     const bool added = AddTableRow(table);
     data->autoCount = remaining > 0 ? remaining - 1 : remaining;
+    // A full table takes no more entries: the automatic ones still to come are given up.
+    if (data->rows >= kMostValueTableRows) data->autoCount = 0;
     if (data->autoCount > 0) DeadlineStart(&data->autoDeadline, static_cast<std::uint32_t>(data->autoInterval));
     changed = changed || !added;
   }

@@ -33,9 +33,9 @@ void TableSavedSize(const ObjectRecord* table, std::int32_t* rows, std::int32_t*
   *columns = data->columns;
   const std::int32_t mode = CurrentSketch != nullptr ? CurrentSketch->creationMode : 0;
   if (mode == 3 && *rows > 2) *rows = 2;
-  // The fixed part holds 16-bit counts.
-  if (*rows > 0x7FFF) *rows = 0x7FFF;
-  if (*columns > 0x7FFF) *columns = 0x7FFF;
+  // A value table never holds more rows or columns than the fixed part's 16-bit words can count.
+  if (*rows > kMostValueTableRows) *rows = kMostValueTableRows;
+  if (*columns > kMostValueTableColumns) *columns = kMostValueTableColumns;
 }
 
 const MarkupWriteOptions kCellOptions{nullptr, nullptr, 0};
@@ -180,9 +180,15 @@ bool StoredSize(const ObjectRecord* table, std::int32_t* rows, std::int32_t* col
   read.top = static_cast<std::int16_t>(GetLittleU16(fixed + 2));
   read.rows = GetLittleU16(fixed + 4);
   read.columns = GetLittleU16(fixed + 6);
+  // Counts past what a table may hold: more columns than a table can have parents is damage;
+  // the rows beyond the last a table can keep are left unread, and their text is extra bytes.
+  if (read.columns > kMostValueTableColumns) return kStoredRecordDamaged;
+  const bool rowsCut = read.rows > kMostValueTableRows;
+  if (rowsCut) read.rows = kMostValueTableRows;
   read.tracksLastRow = GetLittleU16(fixed + 8) != 0 ? 1 : 0;
   ResultCode result = ReadTableCells(variable, variableLength, &read);
   if (IsFatalResult(result)) return result;
+  if (rowsCut) RaiseResult(&result, kStoredRecordLonger);
   if (fixedLength > kTableFixedPart) RaiseResult(&result, kStoredRecordLonger);
   if (settings->cells != nullptr) {
     FreeTableCells(settings->cells, settings->rows, settings->columns);

@@ -12,6 +12,7 @@
 #include "core/expr/iteration.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
+#include "core/model/graph/construction_parents.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/iterations.h"
@@ -322,6 +323,57 @@ TEST_F(Tables, DamagedRecordsGiveTheirCodesWithoutReadingPastTheEnd) {
   ASSERT_NE(settings.cells, nullptr);
   InitTable(nullptr, &settings);  // frees the cells read
   EXPECT_EQ(settings.cells, nullptr);
+}
+
+// A record of rows × 2 empty cells with the fixed part of a written one.
+std::vector<std::uint8_t> EmptyCellsRecord(const std::vector<std::uint8_t>& written, std::uint32_t rows,
+                                           std::uint32_t columns) {
+  std::vector<std::uint8_t> record(written.begin(), written.begin() + 28);
+  record[16] = static_cast<std::uint8_t>(rows);
+  record[17] = static_cast<std::uint8_t>(rows >> 8);
+  record[18] = static_cast<std::uint8_t>(columns);
+  record[19] = static_cast<std::uint8_t>(columns >> 8);
+  record.insert(record.end(), std::size_t{rows} * columns, '0');
+  record.resize((record.size() + 3) & ~std::size_t{3}, 0);
+  const auto total = static_cast<std::uint32_t>(record.size());
+  std::memcpy(record.data() + 4, &total, 4);
+  return record;
+}
+
+TEST_F(Tables, StoredCountsBeyondWhatATableHoldsAreCutOrRefused) {
+  ObjectRecord* table = ValueTable();
+  ASSERT_NE(table, nullptr);
+  const std::vector<std::uint8_t> written = Written(table);
+  struct Case {
+    std::uint32_t rows;
+    std::uint32_t columns;
+    ResultCode result;
+    std::int32_t rowsRead;
+  };
+  const Case cases[] = {
+      {0x7FFF, 2, kResultSuccess, 0x7FFF},       // the most a table holds reads whole
+      {0x8000, 2, kStoredRecordLonger, 0x7FFF},  // the rows past it are left, with a notice
+      {0xFFFF, 1, kStoredRecordLonger, 0x7FFF},
+      {1, 0x8000, kStoredRecordDamaged, 0},      // more columns than a table can have parents
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    TableSettings settings{};
+    EXPECT_EQ(Read(EmptyCellsRecord(written, c.rows, c.columns), &settings), c.result);
+    if (c.result == kStoredRecordDamaged) {
+      EXPECT_EQ(settings.cells, nullptr);
+      continue;
+    }
+    EXPECT_EQ(settings.rows, c.rowsRead);
+    EXPECT_EQ(settings.columns, static_cast<std::int32_t>(c.columns));
+    InitTable(nullptr, &settings);  // frees the cells read
+  }
+}
+
+TEST_F(Tables, AValueTableTakesNoMoreParentsThanItsRecordCountsColumns) {
+  EXPECT_TRUE(ParentCountFits(ValueTableConstruction, kMostValueTableColumns - 1));
+  EXPECT_FALSE(ParentCountFits(ValueTableConstruction, kMostValueTableColumns));
+  EXPECT_TRUE(ParentCountFits(IterationTableConstruction, kMostValueTableColumns)) << "an iteration table saves no cells";
 }
 
 TEST_F(Tables, AStoredTableWithoutItsHeadingRowIsGrownToTwoRows) {
