@@ -29,6 +29,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/startup/core_startup.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
@@ -426,6 +427,51 @@ TEST(CoreMenusInTheProgram, AHelpFolderLocatedOnceServesEveryLaterHelpItem) {
   EXPECT_EQ(QUrl(QString::fromStdString(opened[0])).toLocalFile(), located + "/hHome.htm");
   EXPECT_EQ(QUrl(QString::fromStdString(opened[1])).toLocalFile(), located + "/hMenu.htm");
   EXPECT_EQ(HelpFolderPath(), located);
+  SetLinkOpeners(previous);
+  QSettings().remove("Help");
+  SetHelpFolder(HelpFolderPath().toUtf8().constData());
+}
+
+// F1 and Ctrl+Y, pressed in the sketch window, show the help's first topic; Shift+F1 does not.
+TEST(CoreMenusInTheProgram, F1AndCtrlYShowTheFirstHelpTopic) {
+  MenuProgram t;
+  char link[2056];
+  GetHelpTopicText(1, link, sizeof link);
+  const std::string scheme = "help://";
+  ASSERT_EQ(std::string(link).rfind(scheme, 0), 0u) << link;
+  const std::string page = std::string(link).substr(scheme.size());
+  TemporaryFolder folder;
+  std::filesystem::create_directories(folder.Path() / "Figurette Help");
+  std::ofstream(folder.PathOf("Figurette Help/" + page)) << "<p>contents</p>";
+  const QString located = QString::fromStdString(folder.PathOf("Figurette Help"));
+  QSettings().setValue("Help/Folder", located);
+  SetHelpFolder(located.toUtf8().constData());
+  std::vector<std::string> opened;
+  OpenedHelp = &opened;
+  const LinkOpeners recording{RecordHelpPage, nullptr, nullptr};
+  const LinkOpeners* previous = SetLinkOpeners(&recording);
+  const struct {
+    int key;
+    Qt::KeyboardModifiers keys;
+    bool shows;
+  } cases[] = {
+      {Qt::Key_F1, Qt::NoModifier, true},
+      {Qt::Key_Y, Qt::ControlModifier, true},
+      {Qt::Key_F1, Qt::ShiftModifier, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.key);
+    opened.clear();
+    t.Key(test.key, test.keys);
+    PumpEvents(10);
+    if (!test.shows) {
+      EXPECT_TRUE(opened.empty());
+      continue;
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(QUrl(QString::fromStdString(opened[0])).toLocalFile(), located + "/" + QString::fromStdString(page));
+  }
+  EXPECT_TRUE(t.program.alerts.Alerts().empty());
   SetLinkOpeners(previous);
   QSettings().remove("Help");
   SetHelpFolder(HelpFolderPath().toUtf8().constData());
