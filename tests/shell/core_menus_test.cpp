@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/foundation/text_style.h"
+#include "core/model/graph/selection.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/command_groups.h"
@@ -430,6 +431,47 @@ TEST(CoreMenusInTheProgram, AHelpFolderLocatedOnceServesEveryLaterHelpItem) {
   SetLinkOpeners(previous);
   QSettings().remove("Help");
   SetHelpFolder(HelpFolderPath().toUtf8().constData());
+}
+
+// The arc interior's two forms are there for a selection of arcs alone, one or several; with
+// anything else selected they build nothing.
+TEST(CoreMenusInTheProgram, TheArcInteriorsFormsAreEnabledOnlyForASelectionOfArcs) {
+  MenuProgram t;
+  t.MakePoints({QPoint(100, 200), QPoint(200, 100), QPoint(300, 200)});
+  t.Select({QPoint(100, 200), QPoint(200, 100), QPoint(300, 200)});
+  ASSERT_TRUE(t.Choose(kArcThroughThreePointsRow));
+  ASSERT_EQ(t.PageObjects().size(), 4u);
+  ObjectRecord* arc = t.PageObjects().back();
+  ObjectRecord* point = t.PageObjects().front();
+  const auto selectOnly = [&](std::initializer_list<ObjectRecord*> objects) {
+    CurrentSketchScope scope(t.sketch);
+    DeselectAll();
+    for (ObjectRecord* object : objects) (void)SelectObject(object);
+  };
+  for (const ShellRowName row : {kShellArcSectorRow, kShellArcSegmentRow}) {
+    SCOPED_TRACE(row);
+    selectOnly({arc});
+    EXPECT_TRUE(StateOfShellRow(row).enabled) << "one arc";
+    selectOnly({point});
+    EXPECT_FALSE(StateOfShellRow(row).enabled) << "a point";
+    selectOnly({arc, point});
+    EXPECT_FALSE(StateOfShellRow(row).enabled) << "an arc and a point";
+    selectOnly({});
+    EXPECT_FALSE(StateOfShellRow(row).enabled) << "nothing";
+    EXPECT_FALSE(RunShellRow(row));
+    EXPECT_EQ(t.PageObjects().size(), 4u) << "nothing was built";
+  }
+  // The form chosen from the arc's menu item builds it.
+  selectOnly({arc});
+  t.frame->UpdateCommandStates();
+  ASSERT_NE(t.Open(kInteriorRow), nullptr);
+  QAction* sector = t.frame->ActionOf(kIdArcSector);
+  ASSERT_NE(sector, nullptr);
+  ASSERT_TRUE(sector->isEnabled());
+  sector->trigger();
+  PumpEvents(5);
+  const std::vector<int> categories = t.Categories();
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), kArcSectorCategory), 1);
 }
 
 // F1 and Ctrl+Y, pressed in the sketch window, show the help's first topic; Shift+F1 does not.
