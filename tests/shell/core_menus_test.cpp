@@ -443,6 +443,11 @@ TEST(CoreMenusInTheProgram, TheArcInteriorsFormsAreEnabledOnlyForASelectionOfArc
   ASSERT_EQ(t.PageObjects().size(), 4u);
   ObjectRecord* arc = t.PageObjects().back();
   ObjectRecord* point = t.PageObjects().front();
+  t.MakePoints({QPoint(100, 400), QPoint(200, 300), QPoint(300, 400)});
+  t.Select({QPoint(100, 400), QPoint(200, 300), QPoint(300, 400)});
+  ASSERT_TRUE(t.Choose(kArcThroughThreePointsRow));
+  ASSERT_EQ(t.PageObjects().size(), 8u);
+  ObjectRecord* secondArc = t.PageObjects().back();
   const auto selectOnly = [&](std::initializer_list<ObjectRecord*> objects) {
     CurrentSketchScope scope(t.sketch);
     DeselectAll();
@@ -452,6 +457,8 @@ TEST(CoreMenusInTheProgram, TheArcInteriorsFormsAreEnabledOnlyForASelectionOfArc
     SCOPED_TRACE(row);
     selectOnly({arc});
     EXPECT_TRUE(StateOfShellRow(row).enabled) << "one arc";
+    selectOnly({arc, secondArc});
+    EXPECT_TRUE(StateOfShellRow(row).enabled) << "two arcs, whose interiors the popup names in the plural";
     selectOnly({point});
     EXPECT_FALSE(StateOfShellRow(row).enabled) << "a point";
     selectOnly({arc, point});
@@ -459,7 +466,7 @@ TEST(CoreMenusInTheProgram, TheArcInteriorsFormsAreEnabledOnlyForASelectionOfArc
     selectOnly({});
     EXPECT_FALSE(StateOfShellRow(row).enabled) << "nothing";
     EXPECT_FALSE(RunShellRow(row));
-    EXPECT_EQ(t.PageObjects().size(), 4u) << "nothing was built";
+    EXPECT_EQ(t.PageObjects().size(), 8u) << "nothing was built";
   }
   // The form chosen from the arc's menu item builds it.
   selectOnly({arc});
