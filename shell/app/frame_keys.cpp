@@ -28,12 +28,12 @@ const std::vector<Accelerator> kFrameAccelerators = {
     {kVirtual | kCtrl,          'O',               Row(kShellOpenRow)},
     {kVirtual | kCtrl,          'R',               Row(kShellRedoRow)},
     {kVirtual | kCtrl,          'S',               Row(kShellSaveRow)},
-    {kVirtual | kCtrl,          'Y',               kLeftToWindows},  // Help
+    {kVirtual | kCtrl,          'Y',               Row(kShellHelpTopicsRow)},
     {kVirtual | kCtrl | kShift, 'Z',               Row(kShellUndoRow)},
     {kVirtual | kAlt,           kBackspace,        Row(kShellUndoRow)},
     {kVirtual,                  kBackspace,        kLeftToWindows},  // delete backwards
     {kVirtual,                  kVirtualKeyDelete, kLeftToWindows},  // Clear
-    {kVirtual,                  kF1,               kLeftToWindows},  // Help
+    {kVirtual,                  kF1,               Row(kShellHelpTopicsRow)},
     {kVirtual | kShift,         kF1,               kLeftToWindows},  // context help
     {kVirtual,                  kF6,               kLeftToWindows},  // next pane
     {kVirtual | kShift,         kF6,               kLeftToWindows},  // previous pane
@@ -41,7 +41,7 @@ const std::vector<Accelerator> kFrameAccelerators = {
     {kAlt,                      '<',               Row(kShellSmallerTextRow)},
     {kAlt,                      '.',               Row(kShellLargerTextRow)},
     {kAlt,                      '>',               Row(kShellLargerTextRow)},
-    {kAcceleratorNoInvert | kCtrl, kControlBackslash, kLeftToWindows},  // stop the motion of every document
+    {kAcceleratorNoInvert | kCtrl, kControlBackslash, Row(kShellStopAllMotionRow)},
 };
 
 struct KeyRow {

@@ -7,7 +7,11 @@
 #include <iterator>
 
 #include "core/foundation/colours.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/strings/indexed_strings.h"
+#include "core/tools/commands/selection_summary.h"
+#include "core/tools/commands/command_actions.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/winapi/qt_text.h"
 #include "resources/string_groups.h"
@@ -30,6 +34,8 @@ constexpr std::int32_t kHelpMenuGroup = 22;
 constexpr std::int32_t kHelpTextsGroup = 23;
 constexpr std::int32_t kHelpPromptItem = 1;
 constexpr int kRecentFileCount = 4;
+// The help topic of the help's contents.
+constexpr std::int32_t kHelpContentsTopic = 1;
 constexpr int kFontItemCount = kIdLastFontItem - kIdFirstFontItem + 1;
 // The prompt of a row whose prompt is the Help texts' shared one rather than a resource string.
 constexpr std::uint16_t kHelpTextsPrompt = 0xFFFF;
@@ -144,6 +150,18 @@ void RunFont(const Targets& t, int index) { ApplyFontItem(t.document, index); }
 void RunColour(const Targets& t, int index) { ApplyColourSwatch(t.document, index); }
 void RunArcSector(const Targets&, int) { RunArcInteriorItem(false); }
 void RunArcSegment(const Targets&, int) { RunArcInteriorItem(true); }
+// The interior of an arc is made from a selection of arcs alone: one, or several at once (the
+// popup then names the interiors in the plural).
+void ArcInteriorState(const Targets& t, int, ShellRowState* state) {
+  CurrentSketchScope scope(t.document->GetSketch());
+  int category = kNoCategory;
+  int count = 0;
+  state->enabled = GetSelectionSummary(&category, &count) && count >= 1 && category == kArcCategory;
+}
+void RunHelpTopics(const Targets&, int) { ShowHelpTopic(kHelpContentsTopic); }
+void RunStopAllMotion(const Targets&, int) {
+  (void)RunCommandAction(kActionStopAllDocuments, 0);  // stopping cannot fail
+}
 
 // ShellRows.
 //                    name                     target        count               checkable prompt            text                    run               state
@@ -170,8 +188,10 @@ constexpr ShellRow kShellRows[] = {
     {kShellSmallerTextRow,   kDocument,    1,                   false, 1476,             nullptr,                RunSmallerText,   StyledTextState},
     {kShellFontRow,          kDocument,    kFontItemCount,      false, 1477,             nullptr,                RunFont,          nullptr},
     {kShellColourRow,        kDocument,    kColorMenuColorCount, false, 1478,            nullptr,                RunColour,        nullptr},
-    {kShellArcSectorRow,     kDocument,    1,                   false, 1479,             nullptr,                RunArcSector,     nullptr},
-    {kShellArcSegmentRow,    kDocument,    1,                   false, 1480,             nullptr,                RunArcSegment,    nullptr},
+    {kShellArcSectorRow,     kDocument,    1,                   false, 1479,             nullptr,                RunArcSector,     ArcInteriorState},
+    {kShellArcSegmentRow,    kDocument,    1,                   false, 1480,             nullptr,                RunArcSegment,    ArcInteriorState},
+    {kShellHelpTopicsRow,    kMainFrame,   1,                   false, 0,                nullptr,                RunHelpTopics,    nullptr},
+    {kShellStopAllMotionRow, kMainFrame,   1,                   false, 0,                nullptr,                RunStopAllMotion, nullptr},
 };
 static_assert(std::size(kShellRows) == kShellRowCount, "ShellRows has one row per name");
 

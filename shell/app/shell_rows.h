@@ -37,8 +37,12 @@ enum ShellRowName : int {
   kShellColourRow = 21,
   kShellArcSectorRow = 22,
   kShellArcSegmentRow = 23,
+  // Keys only: F1 and Ctrl+Y show the help's first topic; Ctrl+\ stops the motion of every
+  // document.
+  kShellHelpTopicsRow = 24,
+  kShellStopAllMotionRow = 25,
 };
-inline constexpr int kShellRowCount = kShellArcSegmentRow + 1;
+inline constexpr int kShellRowCount = kShellStopAllMotionRow + 1;
 
 // What a row stands for now: bound when what it acts on exists (a document row without a
 // document is not), and then whether it is enabled and checked, and its text (empty: the row's

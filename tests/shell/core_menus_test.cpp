@@ -23,12 +23,14 @@
 #include <vector>
 
 #include "core/foundation/text_style.h"
+#include "core/model/graph/selection.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/startup/core_startup.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
@@ -426,6 +428,99 @@ TEST(CoreMenusInTheProgram, AHelpFolderLocatedOnceServesEveryLaterHelpItem) {
   EXPECT_EQ(QUrl(QString::fromStdString(opened[0])).toLocalFile(), located + "/hHome.htm");
   EXPECT_EQ(QUrl(QString::fromStdString(opened[1])).toLocalFile(), located + "/hMenu.htm");
   EXPECT_EQ(HelpFolderPath(), located);
+  SetLinkOpeners(previous);
+  QSettings().remove("Help");
+  SetHelpFolder(HelpFolderPath().toUtf8().constData());
+}
+
+// The arc interior's two forms are there for a selection of arcs alone, one or several; with
+// anything else selected they build nothing.
+TEST(CoreMenusInTheProgram, TheArcInteriorsFormsAreEnabledOnlyForASelectionOfArcs) {
+  MenuProgram t;
+  t.MakePoints({QPoint(100, 200), QPoint(200, 100), QPoint(300, 200)});
+  t.Select({QPoint(100, 200), QPoint(200, 100), QPoint(300, 200)});
+  ASSERT_TRUE(t.Choose(kArcThroughThreePointsRow));
+  ASSERT_EQ(t.PageObjects().size(), 4u);
+  ObjectRecord* arc = t.PageObjects().back();
+  ObjectRecord* point = t.PageObjects().front();
+  t.MakePoints({QPoint(100, 400), QPoint(200, 300), QPoint(300, 400)});
+  t.Select({QPoint(100, 400), QPoint(200, 300), QPoint(300, 400)});
+  ASSERT_TRUE(t.Choose(kArcThroughThreePointsRow));
+  ASSERT_EQ(t.PageObjects().size(), 8u);
+  ObjectRecord* secondArc = t.PageObjects().back();
+  const auto selectOnly = [&](std::initializer_list<ObjectRecord*> objects) {
+    CurrentSketchScope scope(t.sketch);
+    DeselectAll();
+    for (ObjectRecord* object : objects) (void)SelectObject(object);
+  };
+  for (const ShellRowName row : {kShellArcSectorRow, kShellArcSegmentRow}) {
+    SCOPED_TRACE(row);
+    selectOnly({arc});
+    EXPECT_TRUE(StateOfShellRow(row).enabled) << "one arc";
+    selectOnly({arc, secondArc});
+    EXPECT_TRUE(StateOfShellRow(row).enabled) << "two arcs, whose interiors the popup names in the plural";
+    selectOnly({point});
+    EXPECT_FALSE(StateOfShellRow(row).enabled) << "a point";
+    selectOnly({arc, point});
+    EXPECT_FALSE(StateOfShellRow(row).enabled) << "an arc and a point";
+    selectOnly({});
+    EXPECT_FALSE(StateOfShellRow(row).enabled) << "nothing";
+    EXPECT_FALSE(RunShellRow(row));
+    EXPECT_EQ(t.PageObjects().size(), 8u) << "nothing was built";
+  }
+  // The form chosen from the arc's menu item builds it.
+  selectOnly({arc});
+  t.frame->UpdateCommandStates();
+  ASSERT_NE(t.Open(kInteriorRow), nullptr);
+  QAction* sector = t.frame->ActionOf(kIdArcSector);
+  ASSERT_NE(sector, nullptr);
+  ASSERT_TRUE(sector->isEnabled());
+  sector->trigger();
+  PumpEvents(5);
+  const std::vector<int> categories = t.Categories();
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), kArcSectorCategory), 1);
+}
+
+// F1 and Ctrl+Y, pressed in the sketch window, show the help's first topic; Shift+F1 does not.
+TEST(CoreMenusInTheProgram, F1AndCtrlYShowTheFirstHelpTopic) {
+  MenuProgram t;
+  char link[2056];
+  GetHelpTopicText(1, link, sizeof link);
+  const std::string scheme = "help://";
+  ASSERT_EQ(std::string(link).rfind(scheme, 0), 0u) << link;
+  const std::string page = std::string(link).substr(scheme.size());
+  TemporaryFolder folder;
+  std::filesystem::create_directories(folder.Path() / "Figurette Help");
+  std::ofstream(folder.PathOf("Figurette Help/" + page)) << "<p>contents</p>";
+  const QString located = QString::fromStdString(folder.PathOf("Figurette Help"));
+  QSettings().setValue("Help/Folder", located);
+  SetHelpFolder(located.toUtf8().constData());
+  std::vector<std::string> opened;
+  OpenedHelp = &opened;
+  const LinkOpeners recording{RecordHelpPage, nullptr, nullptr};
+  const LinkOpeners* previous = SetLinkOpeners(&recording);
+  const struct {
+    int key;
+    Qt::KeyboardModifiers keys;
+    bool shows;
+  } cases[] = {
+      {Qt::Key_F1, Qt::NoModifier, true},
+      {Qt::Key_Y, Qt::ControlModifier, true},
+      {Qt::Key_F1, Qt::ShiftModifier, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.key);
+    opened.clear();
+    t.Key(test.key, test.keys);
+    PumpEvents(10);
+    if (!test.shows) {
+      EXPECT_TRUE(opened.empty());
+      continue;
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(QUrl(QString::fromStdString(opened[0])).toLocalFile(), located + "/" + QString::fromStdString(page));
+  }
+  EXPECT_TRUE(t.program.alerts.Alerts().empty());
   SetLinkOpeners(previous);
   QSettings().remove("Help");
   SetHelpFolder(HelpFolderPath().toUtf8().constData());

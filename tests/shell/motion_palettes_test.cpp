@@ -423,6 +423,33 @@ TEST(MotionInTheProgram, ClosingADocumentStopsItsMotions) {
   EXPECT_EQ(RunCommandAction(kActionStopAllDocuments, 0), kResultSuccess);
 }
 
+// Ctrl+\\ stops the motion of every document, not only of the one whose window has the key.
+TEST(MotionInTheProgram, CtrlBackslashStopsTheMotionsOfEveryDocument) {
+  MotionProgram t;
+  ObjectRecord* first = t.AnimatedPointOnCircle();
+  SketchRecord* firstSketch = t.sketch;
+  ASSERT_GT(t.SpeedOf(first), 0);
+  // A second document, made with Ctrl+N, animates its own point.
+  t.Key(Qt::Key_N, Qt::ControlModifier, QString());
+  ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().size() == 2; }));
+  t.document = OpenScribbleDocs().back();
+  t.view = dynamic_cast<CFGTView*>(t.document->Views().front());
+  t.sketch = t.document->GetSketch();
+  ASSERT_NE(t.sketch, firstSketch);
+  ASSERT_TRUE(PumpUntil([&] { return FrontSketch == t.sketch; }));
+  ObjectRecord* second = t.AnimatedPointOnCircle();
+  ASSERT_GT(t.SpeedOf(second), 0);
+  ASSERT_EQ(RunningDriverCount, 2);
+
+  t.Key(Qt::Key_Backslash, Qt::ControlModifier, QString(QChar(28)));
+  EXPECT_EQ(RunningDriverCount, 0);
+  EXPECT_EQ(t.sketch->tick.motion.driverList, nullptr);
+  EXPECT_EQ(firstSketch->tick.motion.driverList, nullptr) << "the other document's motion stops too";
+  const RealPoint stopped = PointPosition(first);
+  PumpEvents(50);
+  EXPECT_DOUBLE_EQ(PointPosition(first).h, stopped.h);
+}
+
 // The sample written to the path, in a window of 640 by 480.
 void WriteSample(SampleDocument& sample, const std::string& path) {
   sample.page->windowRect = ShortRect{0, 0, 640, 480};

@@ -10,6 +10,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/shell_commands.h"
+#include "core/text/objects/live_references.h"
 #include "core/text/objects/merged_texts.h"
 #include "core/text/editor/text_editor.h"
 #include "core/tools/constructions/clipboard_commands.h"
@@ -75,7 +76,8 @@ MenuConditionResult SplitMergeState(int, int, std::uint16_t) {
   }
   if (summary.selected >= 2 && SummaryCount(summary, kTextCategory) == summary.selected &&
       SummaryCount(summary, kMergedTextCategory) == 0 && SelectionFlagSet(summary, kFlagAllShowText)) {
-    return Item(kTextMergeText, kActionMergeText, 0, true);
+    // More texts than a reference can name are not merged: the item says so by being disabled.
+    return Item(kTextMergeText, kActionMergeText, 0, summary.selected <= kLastReferencedParent);
   }
   // Otherwise the points' rules: split a point apart or from its parents, merge onto a point or
   // a path.
