@@ -48,10 +48,15 @@ bool PostCommand(std::int32_t command) {
   if (!FrameworkCommandRow(command, &row)) return false;
   // The quit request stays raised, so that shutting the core down writes the preferences; the
   // main window closes as soon as the command has returned.
-  if (command == kFrameworkQuit) SetPendingCommand(kPendingQuit, 0);
-  QTimer::singleShot(0, Frame.data(), [row] {
+  const bool quit = command == kFrameworkQuit;
+  if (quit) SetPendingCommand(kPendingQuit, 0);
+  QTimer::singleShot(0, Frame.data(), [row, quit] {
     // A row with nothing to act on any longer does nothing.
-    if (!Frame.isNull()) (void)RunShellRow(row);
+    if (Frame.isNull()) return;
+    (void)RunShellRow(row);
+    // A quit the person cancelled at a save question is over: left raised, the request would
+    // close the window again at the next idle call and ask the same question a second time.
+    if (quit && !Frame.isNull() && Frame->isVisible()) ClearPendingCommand();
   });
   return true;
 }

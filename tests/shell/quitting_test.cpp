@@ -17,6 +17,9 @@
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/app/shell_rows.h"
+#include "shell/app/splash_window.h"
+#include "core/tools/commands/command_rows.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/temporary_folder.h"
 
@@ -115,6 +118,33 @@ TEST(Quitting, AQuitThatTheUserCancelsKeepsTheProgramAndWritesNothing) {
   EXPECT_TRUE(program.app.MainFrame()->isVisible());
   EXPECT_EQ(program.app.MainFrame()->StageCounter(), 3);
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(program.PreferencesPath())));
+}
+
+// File > Exit chosen from the menu bar and cancelled at the save question asks it once: the
+// program stays, and later idle calls do not start the quit again.
+TEST(Quitting, AnExitCancelledAtTheSaveQuestionIsNotAskedAgain) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  if (SplashWnd* splash = SplashWnd::Current()) splash->CloseSplash();
+  CMainFrame* frame = program.app.MainFrame();
+  frame->show();
+  PumpEvents(10);
+  std::vector<CScribbleDoc*> docs = OpenScribbleDocs();
+  ASSERT_FALSE(docs.empty());
+  docs.front()->Record()->modified = 1;
+  program.saveAnswers.push_back(SaveAnswer::kCancel);
+  program.saveAnswers.push_back(SaveAnswer::kCancel);
+  QAction* exit = frame->CoreItemOfRow(kQuitRow);
+  ASSERT_NE(exit, nullptr);
+  ASSERT_TRUE(ChooseFromMenuBar(frame, exit));
+  ASSERT_TRUE(PumpUntil([&] { return !program.saveQuestions.empty(); }));
+  for (int i = 0; i < 5; ++i) {
+    PumpEvents(10);
+    (void)program.app.OnIdle(i);
+  }
+  EXPECT_EQ(program.saveQuestions.size(), 1u);
+  ASSERT_NE(program.app.MainFrame(), nullptr);
+  EXPECT_TRUE(program.app.MainFrame()->isVisible());
 }
 
 // The platform's stop lets go of the fonts value texts were measured in; a program started
