@@ -295,6 +295,47 @@ TEST_F(UndoSteps, AnUnknownChunkTypeStopsTheReplayAndLeavesTheHeads) {
   EXPECT_TRUE(RegisterUndoChunkType(kFreeType, nullptr, nullptr));
 }
 
+// A chunk that fails part-way through a step: the chunks played before it are taken back, so the
+// sketch is as it was and the heads stay; the next try plays the whole step.
+int ReplaysToFail = 0;
+TEST_F(UndoSteps, AFailingChunkTakesBackThoseBeforeItAndARetryWorks) {
+  constexpr std::uint8_t kFreeType = 28;
+  ASSERT_TRUE(RegisterUndoChunkType(kFreeType, [](bool, std::uint32_t, std::uint8_t*) {
+    return ReplaysToFail-- > 0 ? kResultOutOfMemory : kResultSuccess;
+  }, nullptr));
+  // The step hid a and showed b: a hidden chunk, the failing one, a shown chunk.
+  SetObjectHidden(a, kHiddenByUser);
+  UndoNameSpec name{kUndoNameChange, kUndoVariantNone, false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 3, 2 * kUndoHiddenEntrySize, &cursor);
+  ASSERT_NE(record, nullptr);
+  a->chainLink = nullptr;
+  b->chainLink = nullptr;
+  cursor = PutUndoObjectList(cursor, 1, a, kUndoHidden);
+  cursor = PutUndoChunkHeader(cursor, kFreeType, 0);
+  PutUndoObjectList(cursor, 1, b, kUndoShown);
+  CommitUndoRecord(record);
+  UndoRecord* const older = UndoRecordOlder(record);
+  const State after = Snapshot();
+  for (const bool undo : {true, false}) {
+    SCOPED_TRACE(undo ? "undo" : "redo");
+    const State before = Snapshot();
+    ReplaysToFail = 1;
+    EXPECT_EQ(CheckedUndoOrRedo(undo), kResultOutOfMemory);
+    EXPECT_EQ(Snapshot().objects, before.objects);
+    EXPECT_EQ(Snapshot().hidden, before.hidden);
+    EXPECT_EQ(Snapshot().hiddenCount, before.hiddenCount);
+    EXPECT_EQ(sketch->undoHead, undo ? record : older);
+    EXPECT_TRUE(SketchInvariantsHold());
+    ASSERT_EQ(CheckedUndoOrRedo(undo), kResultSuccess);
+    EXPECT_EQ(a->hidden == kShown, undo);
+    EXPECT_EQ(b->hidden == kShown, !undo);
+    EXPECT_EQ(sketch->undoHead, undo ? older : record);
+  }
+  EXPECT_EQ(Snapshot().hidden, after.hidden);
+  EXPECT_TRUE(RegisterUndoChunkType(kFreeType, nullptr, nullptr));
+}
+
 // A record being written is freed with its chunks released once, unless it is committed.
 int PendingReleases = 0;
 TEST_F(UndoSteps, APendingRecordIsReleasedOnceUnlessCommitted) {
