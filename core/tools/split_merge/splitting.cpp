@@ -324,11 +324,8 @@ ResultCode ReplaySplitFrom(bool undo, std::uint32_t length, std::uint8_t* data) 
     RefreshObjectAndDependents(point);
     return kResultSuccess;
   }
-  if (!AttachParents(point, static_cast<PointerList>(GetWord(data, 3)))) {
-    // AttachParents freed the list on failure; the step can no longer be replayed.
-    SetWord(data, 3, 0);
-    return kResultOutOfMemory;
-  }
+  // The chunk keeps the list until it is attached, so that a later undo tries again.
+  if (!TryAttachParents(point, static_cast<PointerList>(GetWord(data, 3)))) return kResultOutOfMemory;
   point->constructionIndex = static_cast<std::int32_t>(GetWord(data, 1));
   point->category = static_cast<std::uint8_t>(GetWord(data, 2));
   point->data = static_cast<PointerList>(GetWord(data, 4));
