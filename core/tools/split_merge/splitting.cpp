@@ -454,7 +454,15 @@ ResultCode SplitFromParents(ObjectRecord* point) {
   return PlayAndCommit(record);
 }
 
-std::size_t SplitGroupCount(ObjectRecord* point) { return SplitGroups(point).size(); }
+bool HasSeveralSplitGroups(ObjectRecord* point) {
+  std::uint32_t count = 0;
+  auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(point->children, &count));
+  if (count < 2) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (JoinsCoordinateGroup(items[i])) return SplitGroups(point).size() >= 2;
+  }
+  return true;
+}
 
 void RegisterSplittingUndo() {
   // A split of any size goes on over as many chunks as it needs, replayed whole.
