@@ -478,6 +478,9 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes) {
   while (oldest != nullptr && (bytes == 0 || released < bytes)) {
     UndoRecord* newer = Header(oldest)->newer;
     const bool wasHead = oldest == sketch->undoHead;
+    // Saved before this step (or never), the document can no longer be brought back to its saved
+    // state by undoing: it stays modified until the next save.
+    if (sketch->savedMark == nullptr) sketch->savedMark = kSavedRecordGone;
     FreeUndoRecord(oldest, false, &released);
     if (wasHead) {
       sketch->undoHead = nullptr;

@@ -12,6 +12,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
@@ -364,6 +365,27 @@ TEST_F(UndoSteps, APendingRecordIsReleasedOnceUnlessCommitted) {
   EXPECT_NE(sketch->undoHead, before);
   EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_TRUE(RegisterUndoChunkType(kFreeType, nullptr, nullptr));
+}
+
+// Saved before the oldest step, the document reads as modified once that step is purged, even
+// with every step left undone; a mark on a step that stays keeps working.
+TEST_F(UndoSteps, PurgingAStepDoneSinceTheSaveLeavesTheDocumentModified) {
+  sketch->savedMark = nullptr;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(SetObjectHiddenAsStep(a, i % 2 == 0 ? kHiddenByUser : kShown), kResultSuccess);
+  UndoRecord* const newest = sketch->undoHead;
+  EXPECT_GE(PurgeUndoHistory(sketch, 1), 1u);
+  while (sketch->undoHead != nullptr) ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
+  EXPECT_TRUE(SketchHasUnsavedChanges(sketch));
+  while (sketch->redoHead != nullptr) ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
+  // Saved now: purging older steps leaves the mark where it is.
+  sketch->savedMark = newest;
+  EXPECT_FALSE(SketchHasUnsavedChanges(sketch));
+  EXPECT_GE(PurgeUndoHistory(sketch, 1), 1u);
+  EXPECT_EQ(sketch->savedMark, newest);
+  EXPECT_FALSE(SketchHasUnsavedChanges(sketch));
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
+  EXPECT_TRUE(SketchHasUnsavedChanges(sketch));
+  EXPECT_TRUE(SketchInvariantsHold());
 }
 
 TEST_F(UndoSteps, PurgingTheHistoryFreesOldestFirstAndStopsAtTheAskedSize) {
