@@ -60,8 +60,9 @@ bool SwapWithObject(EditEntry* entry) {
   const PointerList old = object->parents;
   object->parents = 0;
   const bool hasParents = PointerListLength(entry->parents) != 0;
-  if (!AttachParents(object, entry->parents)) {
-    AttachParents(object, old);
+  if (!TryAttachParents(object, entry->parents)) {
+    // The entry keeps its list, and the object takes back the parents it had a moment ago.
+    (void)TryAttachParents(object, old);
     return false;
   }
   entry->parents = old;
@@ -133,7 +134,17 @@ void RefreshAfterEdit(ObjectRecord* first) {
     EditEntry entry = EntryAt(data, index);
     const bool swapped = SwapWithObject(&entry);
     PutEntry(data, index, entry);
-    if (!swapped) return kResultOutOfMemory;
+    if (!swapped) {
+      // The failed entry is as it was; those swapped before it swap back, newest first, so that
+      // the chunk changes nothing and a later try swaps them all again.
+      for (std::size_t back = step; back-- > 0;) {
+        const std::size_t done = undo ? count - 1 - back : back;
+        EditEntry again = EntryAt(data, done);
+        (void)SwapWithObject(&again);
+        PutEntry(data, done, again);
+      }
+      return kResultOutOfMemory;
+    }
   }
   // New parents may come later in the list than the object: it moves after them, with what is
   // built on it, before anything is updated in list order.

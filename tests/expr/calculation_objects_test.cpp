@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/expr/calculation_edits.h"
 #include "core/expr/derivatives.h"
@@ -23,6 +24,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/object_values.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/markup_text.h"
@@ -221,6 +223,64 @@ TEST(CalculationObjects, AnUndoableEditSwapsDefinitionsBothWays) {
   EXPECT_EQ(PointerListLength(b->children), 0);
   ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(CalculationSketch::Value(c), 8);
+}
+
+// An edit of two calculations that finds room to join the first to its new parent but not the
+// second: the first is swapped back, so nothing changed, and the edit made again with memory
+// goes through and undoes.
+TEST(CalculationObjects, AnEditOfSeveralThatRunsOutOfMemoryPartWayChangesNothing) {
+  CalculationSketch sketch;
+  ObjectRecord* a = sketch.Parameter(2);
+  ObjectRecord* b = sketch.Parameter(7);
+  ObjectRecord* d = sketch.Parameter(9);
+  ObjectRecord* first = sketch.Calculation({kA, kTokenTimes, 1, 0}, {a});
+  ObjectRecord* second = sketch.Calculation({kA, kTokenTimes, 3}, {a});
+  // b's children list has a free slot; d has none yet.
+  ASSERT_NE(sketch.Calculation({kA, kTokenTimes, 2}, {b}), nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  // x + 1 on the given parent.
+  const auto part = [](ObjectRecord* object, ObjectRecord* parent) {
+    CalculationEditPart made{object, {kFormCalculation, 3, AllocCoreRecords<ExpressionToken>(3, 0)}, {}, 0,
+                             kPlainMeasurementCategory};
+    made.definition.tokens[0] = kA;
+    made.definition.tokens[1] = kTokenPlus;
+    made.definition.tokens[2] = 1;
+    PointerList given = 0;
+    PointerListAppend(&given, parent);
+    EXPECT_EQ(CompileExpression(&made.definition, given, nullptr, &made.code, &made.parents, nullptr),
+              kCompileSuccess);
+    PointerListFree(&given);
+    return made;
+  };
+  const auto unchanged = [&] {
+    EXPECT_EQ(CalculationSketch::Value(first), 20);
+    EXPECT_EQ(CalculationSketch::Value(second), 6);
+    EXPECT_EQ(ObjectParent(first, 0), a);
+    EXPECT_EQ(ObjectParent(second, 0), a);
+    EXPECT_EQ(PointerListLength(b->children), 1);
+    EXPECT_EQ(PointerListLength(d->children), 0);
+  };
+  UndoRecord* const head = CurrentSketch->undoHead;
+  {
+    CalculationEditPart parts[] = {part(first, b), part(second, d)};
+    // The pool of lists is full and cannot grow; small requests still succeed.
+    FailingAllocator allocator;
+    allocator.FailRequestsOfAtLeast(kDefaultPoolWords * sizeof(PoolWord));
+    std::vector<PointerList> filler;
+    for (PointerList list = 0; PointerListNew(2, 0, &list);) filler.push_back(list);
+    EXPECT_EQ(ApplyCalculationEdits(parts, 2), kResultOutOfMemory);
+    for (PointerList& list : filler) PointerListFree(&list);
+  }
+  EXPECT_EQ(CurrentSketch->undoHead, head);
+  unchanged();
+  CalculationEditPart parts[] = {part(first, b), part(second, d)};
+  ASSERT_EQ(ApplyCalculationEdits(parts, 2), kResultSuccess);
+  EXPECT_EQ(CalculationSketch::Value(first), 8);
+  EXPECT_EQ(CalculationSketch::Value(second), 10);
+  EXPECT_EQ(ObjectParent(second, 0), d);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  unchanged();
 }
 
 TEST(CalculationObjects, FormulaTextsNameRealParentsByTheirLabels) {

@@ -280,6 +280,12 @@ ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStat
 }
 
 bool AttachParents(ObjectRecord* object, PointerList parents) {
+  if (TryAttachParents(object, parents)) return true;
+  PointerListFree(&parents);
+  return false;
+}
+
+bool TryAttachParents(ObjectRecord* object, PointerList parents) {
   if (CurrentSketch != nullptr) ++CurrentSketch->structureCounter;
   const std::uint32_t count = PointerListLength(parents);
   if (count == 0) {
@@ -295,7 +301,6 @@ bool AttachParents(ObjectRecord* object, PointerList parents) {
         auto* joined = static_cast<ObjectRecord*>(PointerListAt(parents, j));
         PointerListRemoveLast(joined->children, object);
       }
-      PointerListFree(&parents);
       object->parents = 0;
       return false;
     }

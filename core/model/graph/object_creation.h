@@ -47,7 +47,12 @@ CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void
 // The class a creation from the template on these parents builds: the construction's class, the
 // template's own for an independent object, a parent's image class for a transformed image.
 std::int32_t ClassOfNewObject(const ObjectTemplate* objectTemplate, PointerList parents);
+// Gives the object the parents and joins it to each one's children. On failure (memory) the
+// object has no parents and the list is freed.
 bool AttachParents(ObjectRecord* object, PointerList parents);
+// The same, except that on failure the list stays the caller's, for a record that keeps it to try
+// again.
+bool TryAttachParents(ObjectRecord* object, PointerList parents);
 // Records the undo step of a creation, knowing the hidden value a reused object had before it was
 // shown again.
 ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStatus status, std::int16_t hiddenBefore);

@@ -8,6 +8,7 @@
 
 #include "core/foundation/assertion.h"
 #include "core/foundation/core_state_registry.h"
+#include "core/foundation/growing_array.h"
 #include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/construction_rules.h"
@@ -477,6 +478,9 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes) {
   while (oldest != nullptr && (bytes == 0 || released < bytes)) {
     UndoRecord* newer = Header(oldest)->newer;
     const bool wasHead = oldest == sketch->undoHead;
+    // Saved before this step (or never), the document can no longer be brought back to its saved
+    // state by undoing: it stays modified until the next save.
+    if (sketch->savedMark == nullptr) sketch->savedMark = kSavedRecordGone;
     FreeUndoRecord(oldest, false, &released);
     if (wasHead) {
       sketch->undoHead = nullptr;
@@ -499,14 +503,40 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes) {
   return released;
 }
 
-[[nodiscard]] ResultCode UndoOrRedo(bool undo) {
-  SketchRecord* sketch = CurrentSketch;
-  if (sketch == nullptr) return kResultNothingToUndo;
-  UndoRecord* record = undo ? sketch->undoHead : sketch->redoHead;
-  if (record == nullptr) return kResultNothingToUndo;
-  DeselectAll();
+namespace {
+
+// Where the runs played so far start: the first few in place, the rest on the core's allocator.
+class PlayedRuns {
+ public:
+  [[nodiscard]] bool Append(std::uint8_t* run) {
+    if (count_ < kInPlace) {
+      inPlace_[count_++] = run;
+      return true;
+    }
+    if (!more_.Append(run)) return false;
+    ++count_;
+    return true;
+  }
+  void Pop() {
+    if (count_ > kInPlace) more_.Pop();
+    --count_;
+  }
+  std::uint32_t Count() const { return count_; }
+  std::uint8_t* At(std::uint32_t i) { return i < kInPlace ? inPlace_[i] : more_[i - kInPlace]; }
+
+ private:
+  static constexpr std::uint32_t kInPlace = 16;
+  std::uint8_t* inPlace_[kInPlace] = {};
+  GrowingArray<std::uint8_t*> more_;
+  std::uint32_t count_ = 0;
+};
+
+}  // namespace
+
+[[nodiscard]] ResultCode PlayUndoRecordChunks(UndoRecord* record, bool undo) {
   auto* base = reinterpret_cast<std::uint8_t*>(record);
   const std::uint8_t* end = base + Header(record)->size;
+  PlayedRuns played;
   ResultCode result = kResultSuccess;
   std::uint8_t* chunk = UndoRecordChunks(record);
   for (;;) {
@@ -524,9 +554,36 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes) {
       result = kResultDamagedUndoRecord;
       break;
     }
-    result = ReplayUndoChunks(undo, chunk, end, &chunk);
-    if (result != kResultSuccess) break;
+    if (!played.Append(chunk)) {
+      result = kResultOutOfMemory;
+      break;
+    }
+    std::uint8_t* const start = chunk;
+    result = ReplayUndoChunks(undo, start, end, &chunk);
+    if (result != kResultSuccess) {
+      played.Pop();
+      break;
+    }
   }
+  if (result == kResultSuccess) return result;
+  // A failing chunk changes nothing itself; the runs before it are taken back newest first, so
+  // that the step is either whole or not at all. Many chunks swap two states, and left played
+  // they would flip back on the next try. Taking back only puts entries into lists that held
+  // them a moment ago.
+  for (std::uint32_t i = played.Count(); i-- > 0;) {
+    std::uint8_t* next = nullptr;
+    (void)ReplayUndoChunks(!undo, played.At(i), end, &next);
+  }
+  return result;
+}
+
+[[nodiscard]] ResultCode UndoOrRedo(bool undo) {
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr) return kResultNothingToUndo;
+  UndoRecord* record = undo ? sketch->undoHead : sketch->redoHead;
+  if (record == nullptr) return kResultNothingToUndo;
+  DeselectAll();
+  const ResultCode result = PlayUndoRecordChunks(record, undo);
   if (sketch == FrontSketch) MarkCommandGroupDirty(kGroupUndo);
   if (result != kResultSuccess) return result;
   if (undo) {

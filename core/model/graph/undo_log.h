@@ -135,6 +135,10 @@ struct FreeUncommittedUndoRecord {
 using PendingUndoRecord = Owned<UndoRecord*, FreeUncommittedUndoRecord>;
 std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes);
 [[nodiscard]] ResultCode UndoOrRedo(bool undo);
+// Plays the record's chunks in order, one way. When a chunk fails, those played before it are
+// played the other way, newest first, so that the record leaves no trace, and the failure is
+// answered. The lists and heads are not touched.
+[[nodiscard]] ResultCode PlayUndoRecordChunks(UndoRecord* record, bool undo);
 [[nodiscard]] ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data);
 
 // Taking objects out one at a time closes the gap each leaves in its parents' children lists at

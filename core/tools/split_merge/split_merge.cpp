@@ -55,8 +55,7 @@ MenuChoice SplitMergeMenuText(const std::vector<ObjectRecord*>& selected) {
   const bool onlyLastRule = newest->objectClass == kTextObjectClass || newest->objectClass == kMeasurementClass ||
                             newest->objectClass == kCalculationClass;
   if (!onlyLastRule) {
-    if (selected.size() == 1 && IsFreePoint(newest) && PointerListLength(newest->children) > 1 &&
-        SplitGroupCount(newest) >= 2) {
+    if (selected.size() == 1 && IsFreePoint(newest) && HasSeveralSplitGroups(newest)) {
       return Choose(kSplitPointItemText, 0, kSplitPointAction, 0);
     }
     if (selected.size() == 1 && IsDetachablePoint(newest) && !GroupsTakeInParents(newest)) {

@@ -105,28 +105,9 @@ void RefreshCategoriesAndLabels(ObjectRecord* object) {
 // Plays a new record forwards and makes it the newest step; a record that could not be played
 // (memory ran out, every change already taken back) is freed instead.
 ResultCode PlayAndCommit(UndoRecord* record) {
-  // The chunks played, a run of a list's chunks as one.
-  std::vector<std::uint8_t*> played;
-  const std::uint8_t* end = reinterpret_cast<std::uint8_t*>(record) + UndoRecordSize(record);
-  ResultCode result = kResultSuccess;
-  for (std::uint8_t* chunk = UndoRecordChunks(record);;) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, chunk, sizeof word);
-    if (word >> 24 == kUndoEnd) break;
-    std::uint8_t* next = nullptr;
-    result = ReplayUndoChunks(false, chunk, end, &next);
-    if (result != kResultSuccess) break;
-    played.push_back(chunk);
-    chunk = next;
-  }
+  const ResultCode result = PlayUndoRecordChunks(record, false);
   if (result != kResultSuccess) {
-    // The chunks played so far are taken back, so that nothing of the step stays done, and the
-    // record is released as an undone one. Taking back only puts entries into lists that held
-    // them a moment ago.
-    for (auto each = played.rbegin(); each != played.rend(); ++each) {
-      std::uint8_t* next = nullptr;
-      (void)ReplayUndoChunks(true, *each, end, &next);
-    }
+    // Nothing of the step stays done; the record is released as an undone one.
     FreeUndoRecord(record, true, nullptr);
     return result;
   }

@@ -94,7 +94,10 @@ std::int16_t CategoryVariant(std::int32_t category, bool plural);
 
 // Splitting (splitting.cpp): whether the point's dependents fall into groups that can each have
 // a point of their own, and the two splits.
-std::size_t SplitGroupCount(ObjectRecord* point);
+// Whether Split Point would find at least two groups. Without a coordinate system's pieces among
+// the dependents every use of the point is a group of its own, which a look at each dependent's
+// construction tells without building the groups.
+bool HasSeveralSplitGroups(ObjectRecord* point);
 bool GroupsTakeInParents(ObjectRecord* point);
 ResultCode SplitApart(ObjectRecord* point);
 ResultCode SplitFromParents(ObjectRecord* point);

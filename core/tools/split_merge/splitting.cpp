@@ -325,11 +325,8 @@ ResultCode ReplaySplitFrom(bool undo, std::uint32_t length, std::uint8_t* data) 
     RefreshObjectAndDependents(point);
     return kResultSuccess;
   }
-  if (!AttachParents(point, static_cast<PointerList>(GetWord(data, 3)))) {
-    // AttachParents freed the list on failure; the step can no longer be replayed.
-    SetWord(data, 3, 0);
-    return kResultOutOfMemory;
-  }
+  // The chunk keeps the list until it is attached, so that a later undo tries again.
+  if (!TryAttachParents(point, static_cast<PointerList>(GetWord(data, 3)))) return kResultOutOfMemory;
   point->constructionIndex = static_cast<std::int32_t>(GetWord(data, 1));
   point->category = static_cast<std::uint8_t>(GetWord(data, 2));
   point->data = static_cast<PointerList>(GetWord(data, 4));
@@ -458,7 +455,15 @@ ResultCode SplitFromParents(ObjectRecord* point) {
   return PlayAndCommit(record);
 }
 
-std::size_t SplitGroupCount(ObjectRecord* point) { return SplitGroups(point).size(); }
+bool HasSeveralSplitGroups(ObjectRecord* point) {
+  std::uint32_t count = 0;
+  auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(point->children, &count));
+  if (count < 2) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (JoinsCoordinateGroup(items[i])) return SplitGroups(point).size() >= 2;
+  }
+  return true;
+}
 
 void RegisterSplittingUndo() {
   // A split of any size goes on over as many chunks as it needs, replayed whole.

@@ -12,6 +12,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
@@ -295,6 +296,47 @@ TEST_F(UndoSteps, AnUnknownChunkTypeStopsTheReplayAndLeavesTheHeads) {
   EXPECT_TRUE(RegisterUndoChunkType(kFreeType, nullptr, nullptr));
 }
 
+// A chunk that fails part-way through a step: the chunks played before it are taken back, so the
+// sketch is as it was and the heads stay; the next try plays the whole step.
+int ReplaysToFail = 0;
+TEST_F(UndoSteps, AFailingChunkTakesBackThoseBeforeItAndARetryWorks) {
+  constexpr std::uint8_t kFreeType = 28;
+  ASSERT_TRUE(RegisterUndoChunkType(kFreeType, [](bool, std::uint32_t, std::uint8_t*) {
+    return ReplaysToFail-- > 0 ? kResultOutOfMemory : kResultSuccess;
+  }, nullptr));
+  // The step hid a and showed b: a hidden chunk, the failing one, a shown chunk.
+  SetObjectHidden(a, kHiddenByUser);
+  UndoNameSpec name{kUndoNameChange, kUndoVariantNone, false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 3, 2 * kUndoHiddenEntrySize, &cursor);
+  ASSERT_NE(record, nullptr);
+  a->chainLink = nullptr;
+  b->chainLink = nullptr;
+  cursor = PutUndoObjectList(cursor, 1, a, kUndoHidden);
+  cursor = PutUndoChunkHeader(cursor, kFreeType, 0);
+  PutUndoObjectList(cursor, 1, b, kUndoShown);
+  CommitUndoRecord(record);
+  UndoRecord* const older = UndoRecordOlder(record);
+  const State after = Snapshot();
+  for (const bool undo : {true, false}) {
+    SCOPED_TRACE(undo ? "undo" : "redo");
+    const State before = Snapshot();
+    ReplaysToFail = 1;
+    EXPECT_EQ(CheckedUndoOrRedo(undo), kResultOutOfMemory);
+    EXPECT_EQ(Snapshot().objects, before.objects);
+    EXPECT_EQ(Snapshot().hidden, before.hidden);
+    EXPECT_EQ(Snapshot().hiddenCount, before.hiddenCount);
+    EXPECT_EQ(sketch->undoHead, undo ? record : older);
+    EXPECT_TRUE(SketchInvariantsHold());
+    ASSERT_EQ(CheckedUndoOrRedo(undo), kResultSuccess);
+    EXPECT_EQ(a->hidden == kShown, undo);
+    EXPECT_EQ(b->hidden == kShown, !undo);
+    EXPECT_EQ(sketch->undoHead, undo ? older : record);
+  }
+  EXPECT_EQ(Snapshot().hidden, after.hidden);
+  EXPECT_TRUE(RegisterUndoChunkType(kFreeType, nullptr, nullptr));
+}
+
 // A record being written is freed with its chunks released once, unless it is committed.
 int PendingReleases = 0;
 TEST_F(UndoSteps, APendingRecordIsReleasedOnceUnlessCommitted) {
@@ -323,6 +365,27 @@ TEST_F(UndoSteps, APendingRecordIsReleasedOnceUnlessCommitted) {
   EXPECT_NE(sketch->undoHead, before);
   EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_TRUE(RegisterUndoChunkType(kFreeType, nullptr, nullptr));
+}
+
+// Saved before the oldest step, the document reads as modified once that step is purged, even
+// with every step left undone; a mark on a step that stays keeps working.
+TEST_F(UndoSteps, PurgingAStepDoneSinceTheSaveLeavesTheDocumentModified) {
+  sketch->savedMark = nullptr;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(SetObjectHiddenAsStep(a, i % 2 == 0 ? kHiddenByUser : kShown), kResultSuccess);
+  UndoRecord* const newest = sketch->undoHead;
+  EXPECT_GE(PurgeUndoHistory(sketch, 1), 1u);
+  while (sketch->undoHead != nullptr) ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
+  EXPECT_TRUE(SketchHasUnsavedChanges(sketch));
+  while (sketch->redoHead != nullptr) ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
+  // Saved now: purging older steps leaves the mark where it is.
+  sketch->savedMark = newest;
+  EXPECT_FALSE(SketchHasUnsavedChanges(sketch));
+  EXPECT_GE(PurgeUndoHistory(sketch, 1), 1u);
+  EXPECT_EQ(sketch->savedMark, newest);
+  EXPECT_FALSE(SketchHasUnsavedChanges(sketch));
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
+  EXPECT_TRUE(SketchHasUnsavedChanges(sketch));
+  EXPECT_TRUE(SketchInvariantsHold());
 }
 
 TEST_F(UndoSteps, PurgingTheHistoryFreesOldestFirstAndStopsAtTheAskedSize) {

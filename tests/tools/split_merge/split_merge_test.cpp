@@ -237,6 +237,44 @@ TEST_F(SplitMerge, SplitFromFreesAPointOnAPathTenPixelsRightAndDown) {
   EXPECT_EQ(UndoRecordNameId(view.sketch()->undoHead), kUndoNameSplitFrom);
 }
 
+// The undo of Split From finds no room to join the point to its parent again: it changes nothing
+// and keeps what it needs, so that the next undo, with memory, puts the point back on its path.
+TEST_F(SplitMerge, AnUndoOfSplitFromWithoutMemoryCanBeTriedAgain) {
+  ObjectRecord* ab = Segment(view.Point(100, 100), view.Point(300, 100));
+  ObjectRecord* on = PointOn(ab, 150, 100);
+  Segment(on, view.Point(150, 300));
+  const Objects onParents = ListOf(on->parents);
+  const std::int32_t construction = on->constructionIndex;
+  SelectInOrder({on});
+  ASSERT_EQ(SplitPointCommand(1), kResultSuccess);
+  const std::int32_t steps = view.UndoSteps();
+  // The path's children list is filled to its capacity, so that joining it needs a new block.
+  std::uint32_t count = 0;
+  for (double h = 200; PointerListCount(ab->children, &count) > count; h += 5) PointOn(ab, h, 100);
+  ASSERT_EQ(view.UndoSteps(), steps);
+  const std::vector<ObjectState> before = Snapshot(view);
+  {
+    RecordingAlerts alerts;
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    std::vector<PointerList> filler;
+    for (PointerList list = 0; PointerListNew(2, 0, &list);) filler.push_back(list);
+    EXPECT_EQ(UndoCommand(0), kResultOutOfMemory);
+    for (PointerList& list : filler) PointerListFree(&list);
+  }
+  EXPECT_EQ(Snapshot(view), before);
+  EXPECT_EQ(view.UndoSteps(), steps);
+  EXPECT_TRUE(SketchInvariantsHold());
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(on->constructionIndex, construction);
+  EXPECT_EQ(ListOf(on->parents), onParents);
+  EXPECT_EQ(view.PositionOf(on).v, 100) << "back on its path";
+  EXPECT_TRUE(SketchInvariantsHold());
+  ASSERT_EQ(UndoCommand(kUndoCommandRedo), kResultSuccess);
+  EXPECT_EQ(on->constructionIndex, IndependentObjectConstruction);
+  EXPECT_TRUE(SketchInvariantsHold());
+}
+
 // The curve class that loci are made of, for one test.
 struct CurveClassInstalled {
   CurveClassInstalled() { InstallCurveClass(); }
