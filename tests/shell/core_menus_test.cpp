@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -160,6 +161,34 @@ TEST(CoreMenusInTheProgram, SegmentAndMidpointByKeysAreTwoStepsThatUndoTakesBack
   EXPECT_EQ(t.Categories(), (std::vector<int>{kPointCategory, kPointCategory}));
   EXPECT_TRUE(t.EnabledOf(kRedoRow));
   EXPECT_NE(t.TextOf(kRedoRow).find("Segment"), std::string::npos) << t.TextOf(kRedoRow);
+}
+
+// Each open document keeps the summary of its own selection: two points selected in one leave
+// the menus of a second, empty one greyed, and the first shows its commands again once it is
+// active again, however often the documents change places.
+TEST(CoreMenusInTheProgram, EachDocumentsMenusFollowItsOwnSelection) {
+  MenuProgram t;
+  t.MakePoints({kA, kB});
+  t.Select({kA, kB});
+  ASSERT_EQ(t.Selected(), 2u);
+  ASSERT_TRUE(t.EnabledOf(kSegmentRow));
+  QMdiSubWindow* first = t.frame->MdiArea()->activeSubWindow();
+  ASSERT_NE(first, nullptr);
+
+  RunShellRow(kShellNewRow);
+  ASSERT_TRUE(PumpUntil([&] { return FrontSketch != nullptr && FrontSketch != t.sketch; }));
+  SketchRecord* second = FrontSketch;
+  QMdiSubWindow* other = t.frame->MdiArea()->activeSubWindow();
+  ASSERT_NE(other, first);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_FALSE(t.EnabledOf(kSegmentRow)) << "nothing is selected in the new document, round " << round;
+    EXPECT_EQ(second->selectionHead, nullptr);
+    t.frame->MdiArea()->setActiveSubWindow(first);
+    ASSERT_TRUE(PumpUntil([&] { return FrontSketch == t.sketch; }));
+    EXPECT_TRUE(t.EnabledOf(kSegmentRow)) << "the first document's two points are still selected, round " << round;
+    t.frame->MdiArea()->setActiveSubWindow(other);
+    ASSERT_TRUE(PumpUntil([&] { return FrontSketch == second; }));
+  }
 }
 
 TEST(CoreMenusInTheProgram, IntersectionOfTwoCrossingSegmentsByCtrlI) {

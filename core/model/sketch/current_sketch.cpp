@@ -42,8 +42,12 @@ void MakeCurrentSketchFront() {
   EndModesExcept(kModeMotionRunning | kModeMotionPaused);
   FrontSketch = CurrentSketch;
   FrontDocument = CurrentDocument;
-  // The new front sketch ticks at once.
-  if (CurrentSketch != nullptr) CurrentSketch->tick.stepDeadline = CurrentTickCount();
+  // The new front sketch ticks at once, and its menus are worked out afresh: its objects may have
+  // changed while it was behind.
+  if (SketchRecord* front = CurrentSketch; front != nullptr) {
+    front->tick.stepDeadline = CurrentTickCount();
+    front->selectionSummary.summary.valid = false;
+  }
   CurrentIsFront = CurrentSketch != nullptr ? 1 : 0;
   for (int group = 1; group <= 15; ++group) MarkCommandGroupDirty(group);
 }

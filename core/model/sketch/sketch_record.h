@@ -13,6 +13,7 @@
 #include "core/model/sketch/motion_state.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/print_layout.h"
+#include "core/model/sketch/selection_summary_record.h"
 #include "core/model/sketch/tool_engine_record.h"
 #include "core/model/sketch/transform_dialog_settings.h"
 
@@ -134,6 +135,7 @@ struct SketchRecord {
   std::uint16_t viewKey;
   HoverSelectionRecord hover;
   ToolEngineRecord toolEngine;   // a tool in use here; all 0 without one
+  SelectionSummaryRecord selectionSummary;  // of the selection here; all 0 until analysed
   // Tool part, all 0 except in tool sketches.
   void* toolBlock;
   ToolGiven* givens;

@@ -20,16 +20,17 @@
 
 namespace {
 
-SelectionSummary Summary = {};
-CORE_STATE(Summary);
+// Each sketch keeps the summary of its own selection in its record; this one stands for the
+// menus while no sketch is current.
+SelectionSummaryRecord NoSketchSummary = {};
+CORE_STATE(NoSketchSummary);
+// The Shift key is held for the whole program, not for one sketch.
 bool ShiftVariant = false;
 CORE_STATE(ShiftVariant);
-std::uint16_t AnalyzedModes = 0;
-CORE_STATE(AnalyzedModes);
-bool AnalyzedShift = false;
-CORE_STATE(AnalyzedShift);
-std::int32_t AnalyzedDrivers = 0;
-CORE_STATE(AnalyzedDrivers);
+
+SelectionSummaryRecord* SummaryRecordOf(SketchRecord* sketch) {
+  return sketch != nullptr ? &sketch->selectionSummary : &NoSketchSummary;
+}
 
 void SetFlag(SelectionSummary* summary, int flag, bool on) {
   if (on) summary->flags |= 1u << flag;
@@ -53,23 +54,24 @@ bool MeasurementDefined(const ObjectRecord* object) {
   return object->defined != 0 && GetObjectValue(object, &value) && std::isfinite(value);
 }
 
-void Recompute() {
+// The summary of the sketch's selection (none: of no sketch), made into its record.
+void Recompute(const SketchRecord* sketch, SelectionSummaryRecord* record) {
   SelectionSummary summary = {};
   summary.colour = kNoCommonColour;
-  summary.sketch = CurrentSketch;
+  summary.sketch = sketch;
   summary.valid = true;
-  AnalyzedModes = ActiveModes;
-  AnalyzedShift = ShiftVariant;
-  AnalyzedDrivers = RunningDriverCount;
+  record->analyzedModes = ActiveModes;
+  record->analyzedShift = ShiftVariant;
+  record->analyzedDrivers = RunningDriverCount;
   SetFlag(&summary, kFlagShiftVariant, ShiftVariant);
   SetFlag(&summary, kFlagMotionRunning, (ActiveModes & kModeMotionRunning) != 0);
   SetFlag(&summary, kFlagMotionPaused, (ActiveModes & kModeMotionPaused) != 0);
   SetFlag(&summary, kFlagMotionControllerShown, IsMotionControllerVisible());
-  if (CurrentSketch == nullptr) {
-    Summary = summary;
+  if (sketch == nullptr) {
+    record->summary = summary;
     return;
   }
-  summary.selectionCounter = CurrentSketch->selectionCounter;
+  summary.selectionCounter = sketch->selectionCounter;
   SetFlag(&summary, kFlagOtherDocumentMotion,
           RunningDriverCount > 0 && (ActiveModes & kModeMotionRunning) == 0);
 
@@ -82,7 +84,7 @@ void Recompute() {
   std::uint32_t colour = kNoCommonColour;
   // Whether each selected object is animated is a look-up in an index of the running drivers.
   const DriverIndexScope drivers;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+  for (ObjectRecord* object = sketch->selectionHead; object != nullptr; object = object->selectionLink) {
     ++summary.selected;
     const std::int32_t category = object->category;
     if (category < kSummaryCategoryCount) ++summary.counts[category];
@@ -146,7 +148,7 @@ void Recompute() {
   // Every object has at least the object page of the Properties dialog.
   SetFlag(&summary, kFlagPropertiesApply, any);
   if (summary.selected == 2 && summary.counts[kPointCategory] == 2) {
-    const ObjectRecord* newest = CurrentSketch->selectionHead;
+    const ObjectRecord* newest = sketch->selectionHead;
     const ObjectRecord* older = newest->selectionLink;
     SetFlag(&summary, kFlagTwoDistinctPoints,
             newest->objectClass == kPointClass && older->objectClass == kPointClass &&
@@ -156,7 +158,7 @@ void Recompute() {
   SetFlag(&summary, kFlagSomeHasParents, someParents);
   SetFlag(&summary, kFlagSomeHasChildren, someChildren);
   SetFlag(&summary, kFlagOneCalculation,
-          summary.selected == 1 && CurrentSketch->selectionHead->objectClass == kCalculationClass);
+          summary.selected == 1 && sketch->selectionHead->objectClass == kCalculationClass);
   SetFlag(&summary, kFlagAllShowText, any && allShowText);
   SetFlag(&summary, kFlagCommonTextStyle, summary.hasTextStyle);
   SetFlag(&summary, kFlagAllTransformable, any && allTransformable);
@@ -168,32 +170,37 @@ void Recompute() {
   SetFlag(&summary, kFlagSomeTraceable, someTraceable);
   SetFlag(&summary, kFlagSomeNotTraceable, someNotTraceable);
   SetFlag(&summary, kFlagAllStyledAreSystems, summary.someLineStyled && allStyledSystems);
-  Summary = summary;
+  record->summary = summary;
 }
 
 }  // namespace
 
 void AnalyzeSelection() {
-  const bool current = Summary.valid && Summary.sketch == CurrentSketch && AnalyzedModes == ActiveModes &&
-                       AnalyzedShift == ShiftVariant && AnalyzedDrivers == RunningDriverCount &&
-                       (CurrentSketch == nullptr || Summary.selectionCounter == CurrentSketch->selectionCounter);
+  SketchRecord* sketch = CurrentSketch;
+  SelectionSummaryRecord* record = SummaryRecordOf(sketch);
+  const SelectionSummary& summary = record->summary;
+  const bool current = summary.valid && summary.sketch == sketch && record->analyzedModes == ActiveModes &&
+                       record->analyzedShift == ShiftVariant && record->analyzedDrivers == RunningDriverCount &&
+                       (sketch == nullptr || summary.selectionCounter == sketch->selectionCounter);
   if (!current) {
-    Recompute();
-    FollowSelectionInSummaryPrompt(CurrentSketch);
+    Recompute(sketch, record);
+    FollowSelectionInSummaryPrompt(sketch);
   }
 }
 
-void InvalidateSelectionSummary() { Summary.valid = false; }
+void InvalidateSelectionSummary() { SummaryRecordOf(CurrentSketch)->summary.valid = false; }
 
-const SelectionSummary& CurrentSelectionSummary() { return Summary; }
+const SelectionSummary& CurrentSelectionSummary() { return SummaryRecordOf(CurrentSketch)->summary; }
 
 void SetSummaryShiftVariant(bool on) { ShiftVariant = on; }
 bool SummaryShiftVariant() { return ShiftVariant; }
 
 bool GetSelectionSummary(int* category, int* count) {
-  if (CurrentSketch == nullptr) return false;
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr) return false;
   AnalyzeSelection();
-  if (category != nullptr) *category = Summary.category;
-  if (count != nullptr) *count = static_cast<int>(Summary.selected);
+  const SelectionSummary& summary = sketch->selectionSummary.summary;
+  if (category != nullptr) *category = summary.category;
+  if (count != nullptr) *count = static_cast<int>(summary.selected);
   return true;
 }

@@ -5,12 +5,7 @@
 
 #include <cstdint>
 
-#include "core/foundation/text_style.h"
-
-struct SketchRecord;
-
-// Categories counted: the plain categories of the category tree.
-inline constexpr int kSummaryCategoryCount = 68;
+#include "core/model/sketch/selection_summary_record.h"
 
 // Flags, by number as the menu conditions test them.
 enum SelectionFlag : std::uint8_t {
@@ -44,21 +39,6 @@ enum SelectionFlag : std::uint8_t {
 };
 
 inline constexpr std::uint32_t kNoCommonColour = 0x10000;
-
-struct SelectionSummary {
-  std::uint32_t counts[kSummaryCategoryCount];
-  std::uint32_t selected;
-  std::int32_t category;  // common category; 0 with nothing selected
-  std::uint32_t colour;   // common colour, kNoCommonColour when none
-  bool lineStyles[3];     // dashed, thin, thick present among the line-styled objects
-  bool someLineStyled;
-  bool hasTextStyle;
-  TextStyle textStyle;
-  std::uint32_t flags;    // bit n: SelectionFlag n
-  const SketchRecord* sketch;
-  std::uint32_t selectionCounter;
-  bool valid;
-};
 
 // Recomputes the summary of the current sketch's selection, unless it is still current (the
 // same sketch, the same selection counter, no motion or Shift change since).
