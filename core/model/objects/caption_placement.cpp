@@ -1,6 +1,7 @@
 #include "core/model/objects/caption_placement.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
@@ -51,7 +52,11 @@ bool SameRect(const ShortRect& a, const ShortRect& b) {
 // obstacles (which is their order in the object list). Bounds beyond the window fall in its edge
 // cells, so a box meets every cell of every obstacle it overlaps. A search step looks only in the
 // cells its box meets, and of all the obstacles there that overlap the box takes the newest, as a
-// walk of the object list from its end takes the first. Objects appended to the list since the
+// walk of the object list from its end takes the first. A cell drops an obstacle whose part in
+// the cell lies within a newer one's part there: where a box overlaps the older one inside that
+// cell it overlaps the newer one too, so the older one is never the newest found there. Value
+// texts stacked at the corner of a full window, whatever their widths, so leave a cell no longer
+// than the few distinct edges its area holds. Objects appended to the list since the
 // index last saw it join it at the next placement, with the bounds they have by then.
 struct PlacementIndex {
   bool built = false;
@@ -64,9 +69,6 @@ struct PlacementIndex {
   std::int32_t rows = 1;
   std::vector<const ObjectRecord*> obstacles;  // list order
   std::vector<ShortRect> bounds;               // each obstacle's bounds as the index took them
-  // An obstacle whose bounds lie within a newer one's is never the newest to overlap a box: it
-  // leaves the cells where it is found among the newest, and is passed over where it stays.
-  std::vector<std::uint8_t> covered;
   std::vector<std::vector<std::uint32_t>> cells;
   // Every shown placed object the index holds, empty bounds included, by its place in obstacles:
   // kept only by an index that lives across placements, to tell when one is updated.
@@ -89,12 +91,26 @@ CORE_STATE(Kept);
 constexpr std::int32_t kLeastCellWidth = 32;
 constexpr std::int32_t kLeastCellHeight = 16;
 constexpr std::int32_t kMostCellsEachWay = 64;
-// The newest entries of a cell that a new obstacle looks at for those it covers.
-constexpr std::size_t kCoveredLookedAt = 4;
+// The newest entries of a cell that a new obstacle looks at for those it holds.
+constexpr std::size_t kDominatedLookedAt = 64;
 
 std::int32_t CellOf(std::int32_t coordinate, std::int32_t origin, std::int32_t size, std::int32_t count) {
   const std::int32_t cell = (coordinate - origin) / size;
   return cell < 0 ? 0 : (cell >= count ? count - 1 : cell);
+}
+
+// The part of the bounds inside the cell, whose edge cells reach past the window.
+ShortRect PartInCell(const PlacementIndex& index, const ShortRect& r, std::int32_t h, std::int32_t v) {
+  const std::int32_t left = h == 0 ? INT16_MIN : index.window.left + h * index.cellWidth;
+  const std::int32_t right = h == index.columns - 1 ? INT16_MAX : index.window.left + (h + 1) * index.cellWidth;
+  const std::int32_t top = v == 0 ? INT16_MIN : index.window.top + v * index.cellHeight;
+  const std::int32_t bottom = v == index.rows - 1 ? INT16_MAX : index.window.top + (v + 1) * index.cellHeight;
+  return ShortRect{Short(std::max<std::int32_t>(r.left, left)), Short(std::max<std::int32_t>(r.top, top)),
+                   Short(std::min<std::int32_t>(r.right, right)), Short(std::min<std::int32_t>(r.bottom, bottom))};
+}
+
+bool Within(const ShortRect& inner, const ShortRect& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
 void AddObject(PlacementIndex* index, const ObjectRecord* object) {
@@ -102,7 +118,6 @@ void AddObject(PlacementIndex* index, const ObjectRecord* object) {
   const auto place = static_cast<std::uint32_t>(index->obstacles.size());
   index->obstacles.push_back(object);
   index->bounds.push_back(object->bounds);
-  index->covered.push_back(0);
   if (index->tracksUpdates) index->places[object] = place;
   const ShortRect& r = object->bounds;
   const std::int32_t row = PlacementRowOf(object->objectClass);
@@ -115,15 +130,16 @@ void AddObject(PlacementIndex* index, const ObjectRecord* object) {
   for (std::int32_t v = top; v <= bottom; ++v) {
     for (std::int32_t h = left; h <= right; ++h) {
       std::vector<std::uint32_t>& cell = index->cells[static_cast<std::size_t>(v * index->columns + h)];
-      // Objects placed on top of each other (a full window's at its corner) leave no pile.
-      const std::size_t oldestLookedAt = cell.size() - std::min(cell.size(), kCoveredLookedAt);
-      for (std::size_t at = cell.size(); at-- > oldestLookedAt;) {
-        const ShortRect& older = index->bounds[cell[at]];
-        if (older.left >= r.left && older.top >= r.top && older.right <= r.right && older.bottom <= r.bottom) {
-          index->covered[cell[at]] = 1;
-          cell.erase(cell.begin() + static_cast<std::ptrdiff_t>(at));
-        }
+      // The newest entries that the new part may hold, kept in order by one pass over them, with
+      // no erasing from the middle; a cell longer than this (obstacles laid out anyhow in an
+      // edge cell) keeps its older entries as they are.
+      const ShortRect part = PartInCell(*index, r, h, v);
+      const std::size_t oldestLookedAt = cell.size() - std::min(cell.size(), kDominatedLookedAt);
+      std::size_t kept = oldestLookedAt;
+      for (std::size_t at = oldestLookedAt; at < cell.size(); ++at) {
+        if (!Within(PartInCell(*index, index->bounds[cell[at]], h, v), part)) cell[kept++] = cell[at];
       }
+      cell.resize(kept);
       cell.push_back(place);
     }
   }
@@ -170,7 +186,7 @@ const ObjectRecord* NewestObstacle(const PlacementIndex& index, const ShortRect&
       const std::vector<std::uint32_t>& cell = index.cells[static_cast<std::size_t>(v * index.columns + h)];
       for (auto at = cell.rbegin(); at != cell.rend(); ++at) {
         if (found && *at <= newest) break;  // older than one found already
-        if (index.covered[*at] == 0 && ShortRectsOverlap(&index.bounds[*at], &box)) {
+        if (ShortRectsOverlap(&index.bounds[*at], &box)) {
           found = true;
           newest = *at;
           break;

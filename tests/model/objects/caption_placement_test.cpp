@@ -137,6 +137,7 @@ const PlacementCase kPlacementCases[] = {
     {"obstacles hidden as it goes", {0, 0, 600, 250}, 400, 5, 40, 20, 0, 7, 3, 5, true},
     {"a narrow window with no second column", {0, 0, 4, 400}, 60, 0, 0, 0, 0, 0, 0, 6, true},
     {"objects far larger than a cell", {0, 0, 700, 500}, 300, 4, 60, 10, 0, 0, 200, 7, true},
+    {"a small window piled with texts of many sizes", {0, 0, 230, 70}, 1500, 7, 0, 0, 0, 0, 30, 9, true},
     {"a window wider than the cells allow", {-3000, -2000, 20000, 1200}, 700, 6, 500, 50, 0, 0, 40, 8, false},
 };
 
