@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "core/foundation/core_state_registry.h"
+#include "core/foundation/memory.h"
 #include "core/geometry/geometry_math.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
@@ -47,6 +49,29 @@ bool SameRect(const ShortRect& a, const ShortRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// The index's tables live on the core's allocator, without the cushion, so that a request it
+// refuses reaches the placement as bad_alloc.
+template <typename T>
+struct IndexAllocator {
+  using value_type = T;
+  IndexAllocator() = default;
+  template <typename U>
+  IndexAllocator(const IndexAllocator<U>&) {}  // NOLINT: rebinding
+  T* allocate(std::size_t count) {
+    if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* block = AllocCoreMemory(count * sizeof(T), kMemoryNoCushion);
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, std::size_t) { FreeCoreMemory(block); }
+  template <typename U>
+  bool operator==(const IndexAllocator<U>&) const {
+    return true;
+  }
+};
+template <typename T>
+using IndexVector = std::vector<T, IndexAllocator<T>>;
+
 // The shown placed objects of a sketch, in list order, on a grid of cells over the window: each
 // cell lists the obstacles whose bounds meet it, oldest first, by their place in the list of
 // obstacles (which is their order in the object list). Bounds beyond the window fall in its edge
@@ -67,13 +92,16 @@ struct PlacementIndex {
   std::int32_t cellHeight = 1;
   std::int32_t columns = 1;
   std::int32_t rows = 1;
-  std::vector<const ObjectRecord*> obstacles;  // list order
-  std::vector<ShortRect> bounds;               // each obstacle's bounds as the index took them
-  std::vector<std::vector<std::uint32_t>> cells;
+  IndexVector<const ObjectRecord*> obstacles;  // list order
+  IndexVector<ShortRect> bounds;               // each obstacle's bounds as the index took them
+  IndexVector<IndexVector<std::uint32_t>> cells;
   // Every shown placed object the index holds, empty bounds included, by its place in obstacles:
   // kept only by an index that lives across placements, to tell when one is updated.
   bool tracksUpdates = false;
-  std::unordered_map<const ObjectRecord*, std::uint32_t> places;
+  std::unordered_map<const ObjectRecord*, std::uint32_t, std::hash<const ObjectRecord*>,
+                     std::equal_to<const ObjectRecord*>,
+                     IndexAllocator<std::pair<const ObjectRecord* const, std::uint32_t>>>
+      places;
   // Per placement row, the newest shown object of the row whose bounds overlap the window.
   const ObjectRecord* latestInWindow[2] = {nullptr, nullptr};
 };
@@ -129,7 +157,7 @@ void AddObject(PlacementIndex* index, const ObjectRecord* object) {
   const std::int32_t bottom = CellOf(r.bottom - 1, index->window.top, index->cellHeight, index->rows);
   for (std::int32_t v = top; v <= bottom; ++v) {
     for (std::int32_t h = left; h <= right; ++h) {
-      std::vector<std::uint32_t>& cell = index->cells[static_cast<std::size_t>(v * index->columns + h)];
+      IndexVector<std::uint32_t>& cell = index->cells[static_cast<std::size_t>(v * index->columns + h)];
       // The newest entries that the new part may hold, kept in order by one pass over them, with
       // no erasing from the middle; a cell longer than this (obstacles laid out anyhow in an
       // edge cell) keeps its older entries as they are.
@@ -183,7 +211,7 @@ const ObjectRecord* NewestObstacle(const PlacementIndex& index, const ShortRect&
   std::uint32_t newest = 0;
   for (std::int32_t v = top; v <= bottom; ++v) {
     for (std::int32_t h = left; h <= right; ++h) {
-      const std::vector<std::uint32_t>& cell = index.cells[static_cast<std::size_t>(v * index.columns + h)];
+      const IndexVector<std::uint32_t>& cell = index.cells[static_cast<std::size_t>(v * index.columns + h)];
       for (auto at = cell.rbegin(); at != cell.rend(); ++at) {
         if (found && *at <= newest) break;  // older than one found already
         if (ShortRectsOverlap(&index.bounds[*at], &box)) {
@@ -217,9 +245,30 @@ PlacementIndex* IndexFor(const ShortRect& window, PlacementIndex* local) {
   return local;
 }
 
+// The newest shown placed object whose bounds overlap the box, by a walk of the list from its
+// end: what the index answers, for a placement that could not have its index.
+const ObjectRecord* NewestObstacleByWalk(const SketchRecord* sketch, const ShortRect& box) {
+  for (const ObjectRecord* object = sketch->lastObject; object != nullptr; object = object->previous) {
+    if (IsPlacedObstacle(object) && ShortRectsOverlap(&object->bounds, &box)) return object;
+  }
+  return nullptr;
+}
+
+const ObjectRecord* LatestInWindowByWalk(const SketchRecord* sketch, const ShortRect& window, std::int32_t rowIndex) {
+  for (const ObjectRecord* object = sketch->lastObject; object != nullptr; object = object->previous) {
+    if (object->hidden == kShown && PlacementRowOf(object->objectClass) == rowIndex &&
+        ShortRectsOverlap(&object->bounds, &window))
+      return object;
+  }
+  return nullptr;
+}
+
 // Moves position down (and into further columns) until a box of the row's size there meets no
-// shown object; false when the window has no room left.
-bool FindFreeSpot(const PlacementIndex& index, ShortPoint* position, std::int32_t rowIndex, const ShortRect* window) {
+// shown object, the newest of those a box overlaps coming from newestObstacle; false when the
+// window has no room left.
+template <typename NewestObstacleOf>
+bool FindFreeSpot(const NewestObstacleOf& newestObstacle, ShortPoint* position, std::int32_t rowIndex,
+                  const ShortRect* window) {
   const CaptionPlacementRow& row = CaptionPlacementRows[rowIndex];
   const std::int32_t columnStep = (window->right - window->left) / 5;
   for (int step = 0; step < kMostPlacementSteps; ++step) {
@@ -230,7 +279,7 @@ bool FindFreeSpot(const PlacementIndex& index, ShortPoint* position, std::int32_
       *position = ShortPoint{Short(h), Short(window->top + row.startV)};
       continue;
     }
-    const ObjectRecord* obstacle = NewestObstacle(index, box);
+    const ObjectRecord* obstacle = newestObstacle(box);
     if (obstacle == nullptr) return true;
     const std::int16_t h = obstacle->bounds.left > position->h ? obstacle->bounds.left : position->h;
     *position = ShortPoint{h, Short(obstacle->bounds.bottom + row.gap)};
@@ -275,13 +324,27 @@ void PlaceNewCaption(ShortPoint* position, std::int32_t objectClass) {
     return;
   }
   const ShortRect window = sketch->windowRect;
-  PlacementIndex local;
-  const PlacementIndex& index = *IndexFor(window, &local);
-  if (const ObjectRecord* latest = index.latestInWindow[rowIndex]) {
-    *position = ShortPoint{latest->bounds.left, Short(latest->bounds.bottom + row.gap)};
-    if (FindFreeSpot(index, position, rowIndex, &window)) return;
+  const auto place = [&](const auto& newestObstacle, const ObjectRecord* latest) {
+    if (latest != nullptr) {
+      *position = ShortPoint{latest->bounds.left, Short(latest->bounds.bottom + row.gap)};
+      if (FindFreeSpot(newestObstacle, position, rowIndex, &window)) return;
+    }
+    const ShortPoint inWindow{Short(window.left + row.startH), Short(window.top + row.startV)};
+    *position = inWindow;
+    if (!FindFreeSpot(newestObstacle, position, rowIndex, &window)) *position = inWindow;
+  };
+  try {
+    PlacementIndex local;
+    const PlacementIndex& index = *IndexFor(window, &local);
+    place([&index](const ShortRect& box) { return NewestObstacle(index, box); }, index.latestInWindow[rowIndex]);
+    return;
+  } catch (const std::bad_alloc&) {
+    // The part made of the index goes; the next placement tries to make it again.
+    Kept.index = PlacementIndex{};
+    Kept.stale = true;
   }
-  const ShortPoint inWindow{Short(window.left + row.startH), Short(window.top + row.startV)};
-  *position = inWindow;
-  if (!FindFreeSpot(index, position, rowIndex, &window)) *position = inWindow;
+  // Without its index the placement walks the list at every step, needing no memory, and gives
+  // the same place.
+  place([sketch](const ShortRect& box) { return NewestObstacleByWalk(sketch, box); },
+        LatestInWindowByWalk(sketch, window, rowIndex));
 }
