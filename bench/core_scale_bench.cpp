@@ -31,11 +31,13 @@
 #include "core/model/documents/documents.h"
 #include "core/model/graph/dependency_order.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_membership.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketch_invariants.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/action_buttons.h"
+#include "core/model/objects/caption_placement.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
@@ -735,6 +737,42 @@ class MeasureTheLengthsOfEverySegment : public ScaleStep {
   std::int64_t segments_ = 0;
 };
 
+// Placing as many value texts as objects in one batch, each appended where it was placed, as
+// a command that measures many objects at once places them: the window fills many times over,
+// and the texts pile up at its corner. Their widths fall in runs, wide to narrow, as the values
+// of a row of measured objects shorten, so that a wide text is followed by several narrower ones
+// that leave it uncovered.
+class PlaceValueTextsInAFullWindow : public ScaleStep {
+ public:
+  explicit PlaceValueTextsInAFullWindow(std::int64_t objects) : texts_(objects) {
+    std::tie(document_, page_) = NewDocumentWithPage();
+    page_->windowRect = ShortRect{0, 0, 1000, 700};
+  }
+  ~PlaceValueTextsInAFullWindow() override {
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document_);
+  }
+  void Run() override {
+    const CaptionPlacementScope scope;
+    for (std::int64_t i = 0; i < texts_; ++i) {
+      ShortPoint position{0, 0};
+      PlaceNewCaption(&position, kMeasurementClass);
+      ObjectTemplate objectTemplate{};
+      ObjectRecord* text = AllocObjectRecord(kMeasurementClass, &objectTemplate);
+      if (text == nullptr) RequireFixtureStep(-1, "AllocObjectRecord");
+      InsertObjectInSketch(text, kInsertAtEnd);
+      const auto width = static_cast<std::int16_t>(110 - 10 * (i % 8));
+      text->bounds = ShortRect{position.h, position.v, static_cast<std::int16_t>(position.h + width),
+                               static_cast<std::int16_t>(position.v + 15)};
+    }
+  }
+
+ private:
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* page_ = nullptr;
+  std::int64_t texts_ = 0;
+};
+
 // growth_exponent: 1 for a linear step.
 BENCHMARK_TEMPLATE(BM_Growth, ClearAThirdOfThePointsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, ClearThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -753,5 +791,6 @@ BENCHMARK_TEMPLATE(BM_Growth, StopTheFirstOfTwoAnimateButtons)->Iterations(1)->U
 BENCHMARK_TEMPLATE(BM_Growth, PressALargeAnimateButton)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, IterateThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, MeasureTheLengthsOfEverySegment)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, PlaceValueTextsInAFullWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "core/model/objects/caption_placement.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "core/foundation/core_state_registry.h"
+#include "core/foundation/memory.h"
 #include "core/geometry/geometry_math.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
@@ -46,12 +49,39 @@ bool SameRect(const ShortRect& a, const ShortRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// The index's tables live on the core's allocator, without the cushion, so that a request it
+// refuses reaches the placement as bad_alloc.
+template <typename T>
+struct IndexAllocator {
+  using value_type = T;
+  IndexAllocator() = default;
+  template <typename U>
+  IndexAllocator(const IndexAllocator<U>&) {}  // NOLINT: rebinding
+  T* allocate(std::size_t count) {
+    if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* block = AllocCoreMemory(count * sizeof(T), kMemoryNoCushion);
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, std::size_t) { FreeCoreMemory(block); }
+  template <typename U>
+  bool operator==(const IndexAllocator<U>&) const {
+    return true;
+  }
+};
+template <typename T>
+using IndexVector = std::vector<T, IndexAllocator<T>>;
+
 // The shown placed objects of a sketch, in list order, on a grid of cells over the window: each
 // cell lists the obstacles whose bounds meet it, oldest first, by their place in the list of
 // obstacles (which is their order in the object list). Bounds beyond the window fall in its edge
 // cells, so a box meets every cell of every obstacle it overlaps. A search step looks only in the
 // cells its box meets, and of all the obstacles there that overlap the box takes the newest, as a
-// walk of the object list from its end takes the first. Objects appended to the list since the
+// walk of the object list from its end takes the first. A cell drops an obstacle whose part in
+// the cell lies within a newer one's part there: where a box overlaps the older one inside that
+// cell it overlaps the newer one too, so the older one is never the newest found there. Value
+// texts stacked at the corner of a full window, whatever their widths, so leave a cell no longer
+// than the few distinct edges its area holds. Objects appended to the list since the
 // index last saw it join it at the next placement, with the bounds they have by then.
 struct PlacementIndex {
   bool built = false;
@@ -62,16 +92,16 @@ struct PlacementIndex {
   std::int32_t cellHeight = 1;
   std::int32_t columns = 1;
   std::int32_t rows = 1;
-  std::vector<const ObjectRecord*> obstacles;  // list order
-  std::vector<ShortRect> bounds;               // each obstacle's bounds as the index took them
-  // An obstacle whose bounds lie within a newer one's is never the newest to overlap a box: it
-  // leaves the cells where it is found among the newest, and is passed over where it stays.
-  std::vector<std::uint8_t> covered;
-  std::vector<std::vector<std::uint32_t>> cells;
+  IndexVector<const ObjectRecord*> obstacles;  // list order
+  IndexVector<ShortRect> bounds;               // each obstacle's bounds as the index took them
+  IndexVector<IndexVector<std::uint32_t>> cells;
   // Every shown placed object the index holds, empty bounds included, by its place in obstacles:
   // kept only by an index that lives across placements, to tell when one is updated.
   bool tracksUpdates = false;
-  std::unordered_map<const ObjectRecord*, std::uint32_t> places;
+  std::unordered_map<const ObjectRecord*, std::uint32_t, std::hash<const ObjectRecord*>,
+                     std::equal_to<const ObjectRecord*>,
+                     IndexAllocator<std::pair<const ObjectRecord* const, std::uint32_t>>>
+      places;
   // Per placement row, the newest shown object of the row whose bounds overlap the window.
   const ObjectRecord* latestInWindow[2] = {nullptr, nullptr};
 };
@@ -89,12 +119,26 @@ CORE_STATE(Kept);
 constexpr std::int32_t kLeastCellWidth = 32;
 constexpr std::int32_t kLeastCellHeight = 16;
 constexpr std::int32_t kMostCellsEachWay = 64;
-// The newest entries of a cell that a new obstacle looks at for those it covers.
-constexpr std::size_t kCoveredLookedAt = 4;
+// The newest entries of a cell that a new obstacle looks at for those it holds.
+constexpr std::size_t kDominatedLookedAt = 64;
 
 std::int32_t CellOf(std::int32_t coordinate, std::int32_t origin, std::int32_t size, std::int32_t count) {
   const std::int32_t cell = (coordinate - origin) / size;
   return cell < 0 ? 0 : (cell >= count ? count - 1 : cell);
+}
+
+// The part of the bounds inside the cell, whose edge cells reach past the window.
+ShortRect PartInCell(const PlacementIndex& index, const ShortRect& r, std::int32_t h, std::int32_t v) {
+  const std::int32_t left = h == 0 ? INT16_MIN : index.window.left + h * index.cellWidth;
+  const std::int32_t right = h == index.columns - 1 ? INT16_MAX : index.window.left + (h + 1) * index.cellWidth;
+  const std::int32_t top = v == 0 ? INT16_MIN : index.window.top + v * index.cellHeight;
+  const std::int32_t bottom = v == index.rows - 1 ? INT16_MAX : index.window.top + (v + 1) * index.cellHeight;
+  return ShortRect{Short(std::max<std::int32_t>(r.left, left)), Short(std::max<std::int32_t>(r.top, top)),
+                   Short(std::min<std::int32_t>(r.right, right)), Short(std::min<std::int32_t>(r.bottom, bottom))};
+}
+
+bool Within(const ShortRect& inner, const ShortRect& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
 void AddObject(PlacementIndex* index, const ObjectRecord* object) {
@@ -102,7 +146,6 @@ void AddObject(PlacementIndex* index, const ObjectRecord* object) {
   const auto place = static_cast<std::uint32_t>(index->obstacles.size());
   index->obstacles.push_back(object);
   index->bounds.push_back(object->bounds);
-  index->covered.push_back(0);
   if (index->tracksUpdates) index->places[object] = place;
   const ShortRect& r = object->bounds;
   const std::int32_t row = PlacementRowOf(object->objectClass);
@@ -114,16 +157,17 @@ void AddObject(PlacementIndex* index, const ObjectRecord* object) {
   const std::int32_t bottom = CellOf(r.bottom - 1, index->window.top, index->cellHeight, index->rows);
   for (std::int32_t v = top; v <= bottom; ++v) {
     for (std::int32_t h = left; h <= right; ++h) {
-      std::vector<std::uint32_t>& cell = index->cells[static_cast<std::size_t>(v * index->columns + h)];
-      // Objects placed on top of each other (a full window's at its corner) leave no pile.
-      const std::size_t oldestLookedAt = cell.size() - std::min(cell.size(), kCoveredLookedAt);
-      for (std::size_t at = cell.size(); at-- > oldestLookedAt;) {
-        const ShortRect& older = index->bounds[cell[at]];
-        if (older.left >= r.left && older.top >= r.top && older.right <= r.right && older.bottom <= r.bottom) {
-          index->covered[cell[at]] = 1;
-          cell.erase(cell.begin() + static_cast<std::ptrdiff_t>(at));
-        }
+      IndexVector<std::uint32_t>& cell = index->cells[static_cast<std::size_t>(v * index->columns + h)];
+      // The newest entries that the new part may hold, kept in order by one pass over them, with
+      // no erasing from the middle; a cell longer than this (obstacles laid out anyhow in an
+      // edge cell) keeps its older entries as they are.
+      const ShortRect part = PartInCell(*index, r, h, v);
+      const std::size_t oldestLookedAt = cell.size() - std::min(cell.size(), kDominatedLookedAt);
+      std::size_t kept = oldestLookedAt;
+      for (std::size_t at = oldestLookedAt; at < cell.size(); ++at) {
+        if (!Within(PartInCell(*index, index->bounds[cell[at]], h, v), part)) cell[kept++] = cell[at];
       }
+      cell.resize(kept);
       cell.push_back(place);
     }
   }
@@ -167,10 +211,10 @@ const ObjectRecord* NewestObstacle(const PlacementIndex& index, const ShortRect&
   std::uint32_t newest = 0;
   for (std::int32_t v = top; v <= bottom; ++v) {
     for (std::int32_t h = left; h <= right; ++h) {
-      const std::vector<std::uint32_t>& cell = index.cells[static_cast<std::size_t>(v * index.columns + h)];
+      const IndexVector<std::uint32_t>& cell = index.cells[static_cast<std::size_t>(v * index.columns + h)];
       for (auto at = cell.rbegin(); at != cell.rend(); ++at) {
         if (found && *at <= newest) break;  // older than one found already
-        if (index.covered[*at] == 0 && ShortRectsOverlap(&index.bounds[*at], &box)) {
+        if (ShortRectsOverlap(&index.bounds[*at], &box)) {
           found = true;
           newest = *at;
           break;
@@ -201,9 +245,30 @@ PlacementIndex* IndexFor(const ShortRect& window, PlacementIndex* local) {
   return local;
 }
 
+// The newest shown placed object whose bounds overlap the box, by a walk of the list from its
+// end: what the index answers, for a placement that could not have its index.
+const ObjectRecord* NewestObstacleByWalk(const SketchRecord* sketch, const ShortRect& box) {
+  for (const ObjectRecord* object = sketch->lastObject; object != nullptr; object = object->previous) {
+    if (IsPlacedObstacle(object) && ShortRectsOverlap(&object->bounds, &box)) return object;
+  }
+  return nullptr;
+}
+
+const ObjectRecord* LatestInWindowByWalk(const SketchRecord* sketch, const ShortRect& window, std::int32_t rowIndex) {
+  for (const ObjectRecord* object = sketch->lastObject; object != nullptr; object = object->previous) {
+    if (object->hidden == kShown && PlacementRowOf(object->objectClass) == rowIndex &&
+        ShortRectsOverlap(&object->bounds, &window))
+      return object;
+  }
+  return nullptr;
+}
+
 // Moves position down (and into further columns) until a box of the row's size there meets no
-// shown object; false when the window has no room left.
-bool FindFreeSpot(const PlacementIndex& index, ShortPoint* position, std::int32_t rowIndex, const ShortRect* window) {
+// shown object, the newest of those a box overlaps coming from newestObstacle; false when the
+// window has no room left.
+template <typename NewestObstacleOf>
+bool FindFreeSpot(const NewestObstacleOf& newestObstacle, ShortPoint* position, std::int32_t rowIndex,
+                  const ShortRect* window) {
   const CaptionPlacementRow& row = CaptionPlacementRows[rowIndex];
   const std::int32_t columnStep = (window->right - window->left) / 5;
   for (int step = 0; step < kMostPlacementSteps; ++step) {
@@ -214,7 +279,7 @@ bool FindFreeSpot(const PlacementIndex& index, ShortPoint* position, std::int32_
       *position = ShortPoint{Short(h), Short(window->top + row.startV)};
       continue;
     }
-    const ObjectRecord* obstacle = NewestObstacle(index, box);
+    const ObjectRecord* obstacle = newestObstacle(box);
     if (obstacle == nullptr) return true;
     const std::int16_t h = obstacle->bounds.left > position->h ? obstacle->bounds.left : position->h;
     *position = ShortPoint{h, Short(obstacle->bounds.bottom + row.gap)};
@@ -259,13 +324,27 @@ void PlaceNewCaption(ShortPoint* position, std::int32_t objectClass) {
     return;
   }
   const ShortRect window = sketch->windowRect;
-  PlacementIndex local;
-  const PlacementIndex& index = *IndexFor(window, &local);
-  if (const ObjectRecord* latest = index.latestInWindow[rowIndex]) {
-    *position = ShortPoint{latest->bounds.left, Short(latest->bounds.bottom + row.gap)};
-    if (FindFreeSpot(index, position, rowIndex, &window)) return;
+  const auto place = [&](const auto& newestObstacle, const ObjectRecord* latest) {
+    if (latest != nullptr) {
+      *position = ShortPoint{latest->bounds.left, Short(latest->bounds.bottom + row.gap)};
+      if (FindFreeSpot(newestObstacle, position, rowIndex, &window)) return;
+    }
+    const ShortPoint inWindow{Short(window.left + row.startH), Short(window.top + row.startV)};
+    *position = inWindow;
+    if (!FindFreeSpot(newestObstacle, position, rowIndex, &window)) *position = inWindow;
+  };
+  try {
+    PlacementIndex local;
+    const PlacementIndex& index = *IndexFor(window, &local);
+    place([&index](const ShortRect& box) { return NewestObstacle(index, box); }, index.latestInWindow[rowIndex]);
+    return;
+  } catch (const std::bad_alloc&) {
+    // The part made of the index goes; the next placement tries to make it again.
+    Kept.index = PlacementIndex{};
+    Kept.stale = true;
   }
-  const ShortPoint inWindow{Short(window.left + row.startH), Short(window.top + row.startV)};
-  *position = inWindow;
-  if (!FindFreeSpot(index, position, rowIndex, &window)) *position = inWindow;
+  // Without its index the placement walks the list at every step, needing no memory, and gives
+  // the same place.
+  place([sketch](const ShortRect& box) { return NewestObstacleByWalk(sketch, box); },
+        LatestInWindowByWalk(sketch, window, rowIndex));
 }

@@ -1,5 +1,6 @@
 #include "core/text/objects/table_object.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -315,7 +316,7 @@ bool RefreshLastRow(ObjectRecord* table, bool due, bool* add) {
   return changed;
 }
 
-// One more row in use, the room growing by kRowGrowth rows when needed; false, with the table
+// One more row in use, the room growing when needed; false, with the table
 // unchanged, when memory runs out or a value table already holds as many rows as it can save.
 bool GrowTableRows(ObjectRecord* table) {
   TableRecord* data = TableData(table);
@@ -324,8 +325,13 @@ bool GrowTableRows(ObjectRecord* table) {
     ++data->rows;
     return true;
   }
-  if (data->rowsAllocated > 0x7FFFFFFF - kRowGrowth) return false;
-  if (!ResizeTableCells(table, data->rowsAllocated + kRowGrowth, data->columns)) return false;
+  // The room grows by half the rows in use, at least kRowGrowth, so that a long automatically
+  // filled table copies its cells a logarithmic number of times, not once every few rows.
+  const std::int32_t growth = std::max(kRowGrowth, data->rows / 2);
+  if (data->rowsAllocated > 0x7FFFFFFF - growth) return false;
+  std::int32_t room = data->rowsAllocated + growth;
+  if (table->constructionIndex == ValueTableConstruction) room = std::min(room, kMostValueTableRows);
+  if (!ResizeTableCells(table, room, data->columns)) return false;
   ++data->rows;
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -23,6 +24,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/page_test.h"
 #include "tests/support/seeded_random.h"
 
@@ -137,6 +139,7 @@ const PlacementCase kPlacementCases[] = {
     {"obstacles hidden as it goes", {0, 0, 600, 250}, 400, 5, 40, 20, 0, 7, 3, 5, true},
     {"a narrow window with no second column", {0, 0, 4, 400}, 60, 0, 0, 0, 0, 0, 0, 6, true},
     {"objects far larger than a cell", {0, 0, 700, 500}, 300, 4, 60, 10, 0, 0, 200, 7, true},
+    {"a small window piled with texts of many sizes", {0, 0, 230, 70}, 1500, 7, 0, 0, 0, 0, 30, 9, true},
     {"a window wider than the cells allow", {-3000, -2000, 20000, 1200}, 700, 6, 500, 50, 0, 0, 40, 8, false},
 };
 
@@ -277,6 +280,30 @@ TEST_F(CaptionPlacement, AScopeFollowsTheCurrentSketchAndItsWindow) {
   SetCurrentSketch(sketch, nullptr);
   sketch->windowRect = ShortRect{0, 0, 300, 100};
   for (int i = 0; i < 20; ++i) PlaceAndAdd(kMeasurementClass, 0, &random);
+}
+
+// Memory refused to the index at any of its requests, with or without a scope: the place is the
+// same, and the placements after it, with memory back, are as before.
+TEST_F(CaptionPlacement, AnIndexThatCannotBeMadePlacesByTheWalkInstead) {
+  sketch->windowRect = ShortRect{0, 0, 300, 100};
+  SeededRandom random(13);
+  for (int i = 0; i < 20; ++i) PlaceAndAdd(kMeasurementClass, 6, &random);
+  for (const bool scoped : {false, true}) {
+    for (int request = 1; request <= 12; ++request) {
+      std::optional<CaptionPlacementScope> scope;
+      if (scoped) scope.emplace();  // the failing placement makes the kept index
+      const ShortPoint expected = ReferencePlace(kMeasurementClass);
+      ShortPoint placed{-1, -1};
+      {
+        FailingAllocator failing;
+        failing.FailOnlyRequest(request);
+        PlaceNewCaption(&placed, kMeasurementClass);
+      }
+      EXPECT_EQ(placed, expected) << request << (scoped ? " scoped" : "");
+      placements.push_back(Add(kMeasurementClass, ShortRect{placed.h, placed.v, Short(placed.h + 60), Short(placed.v + 15)}));
+      PlaceAndAdd(kMeasurementClass, 6, &random);
+    }
+  }
 }
 
 // Without a window a new object goes to the row's start, and the index is never made.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/table_text.h"
 #include "core/text/objects/text_object_markup.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/iteration_classes.h"
 #include "tests/support/iteration_figures.h"
 #include "tests/support/markup_fixtures.h"
@@ -108,6 +110,38 @@ TEST_F(Tables, AValueTableTakesEntriesAndGivesThemBack) {
   EXPECT_TRUE(RemoveTableEntry(table));
   EXPECT_EQ(TableData(table)->rows, 3);
   EXPECT_FALSE(RemoveTableEntry(table));
+}
+
+// A long table copies its cells a few times as it grows, not once every ten rows; when the room
+// cannot grow, the entry is refused and the table is as it was.
+TEST_F(Tables, ALongTableGrowsItsRoomByHalfItsRowsAndRefusesAnEntryWhenMemoryRunsOut) {
+  ObjectRecord* table = ValueTable();
+  ASSERT_NE(table, nullptr);
+  std::vector<std::int32_t> rooms{TableData(table)->rowsAllocated};
+  while (TableData(table)->rows < 1000) {
+    const std::int32_t rows = TableData(table)->rows;
+    AddTableEntry(table);
+    ASSERT_EQ(TableData(table)->rows, rows + 1);
+    ASSERT_GE(TableData(table)->rowsAllocated, TableData(table)->rows);
+    if (TableData(table)->rowsAllocated != rooms.back()) {
+      EXPECT_GE(TableData(table)->rowsAllocated - rooms.back(), std::max(10, rows / 2)) << rows;
+      rooms.push_back(TableData(table)->rowsAllocated);
+    }
+  }
+  EXPECT_LE(rooms.size(), 14u);  // ten rows at a time would have been a hundred
+  EXPECT_EQ(CellText(table, 999, 1), CellText(table, 2, 1));
+  while (TableData(table)->rows < TableData(table)->rowsAllocated) AddTableEntry(table);
+  const std::int32_t rows = TableData(table)->rows;
+  {
+    FailingAllocator failing;
+    failing.FailRequestsOfAtLeast(static_cast<std::size_t>(rows) * 2 * sizeof(TableCell));
+    AddTableEntry(table);
+  }
+  EXPECT_EQ(TableData(table)->rows, rows);
+  EXPECT_EQ(TableData(table)->rowsAllocated, rows);
+  EXPECT_EQ(CellText(table, rows - 1, 1), CellText(table, 2, 1));
+  AddTableEntry(table);
+  EXPECT_EQ(TableData(table)->rows, rows + 1);
 }
 
 TEST_F(Tables, AsTextTheCellsOfARowAreTabSeparatedAndEachRowEndsWithCarriageReturnAndLineFeed) {
