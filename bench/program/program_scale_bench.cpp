@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/program/running_program.h"
+#include "bench/pixel_checksum.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +62,7 @@
 #include "core/tools/motion/motion_drivers.h"
 #include "core/services/alerts.h"
 #include "core/services/feedback.h"
+#include "platform/ports/drawing_port.h"
 #include "platform/services/alert_presenter.h"
 #include "platform/services/tick_count.h"
 #include "shell/app/fgt_app.h"
@@ -513,6 +515,7 @@ struct DragFigures {
   double cpuMsPerFrame = 0;
   double handlingMsPerFrame = 0;
   double missed = 0;
+  std::string pixels;  // the checksum of the back buffer at the last frame
 };
 
 // Drags from the press for the frames, a pixel step each, each frame waited for until painted.
@@ -551,6 +554,11 @@ DragFigures Drag(CFGTView* view, QPoint press, int frames) {
   figures.handlingMsPerFrame = static_cast<double>(EventHandlingNanoseconds() - handlingBefore) / 1e6 / frames;
   figures.framesPerSecond = frames / seconds;
   figures.paintMsPerFrame = painting / frames;
+  // The picture of the last frame, which a faster drawing must leave the same.
+  if (const DrawingPort* port = view->Port(); port != nullptr && port->backBufferBitmap) {
+    figures.pixels = PixelChecksumLabel(port->backBufferBitmap, port->bufferRect.right - port->bufferRect.left,
+                                        port->bufferRect.bottom - port->bufferRect.top);
+  }
   SendMouse(view, QEvent::MouseButtonRelease, press + QPoint(1, 1), Qt::NoButton);
   Settle(50);
   return figures;
@@ -562,6 +570,7 @@ void Report(benchmark::State& state, const DragFigures& figures) {
   state.counters["cpu ms per frame"] = figures.cpuMsPerFrame;
   state.counters["ms handling events per frame"] = figures.handlingMsPerFrame;
   state.counters["frames not painted"] = figures.missed;
+  state.SetLabel(figures.pixels);
 }
 
 // Argument: objects. Argument 2: 0 drags the hub point (100 objects follow it), 1 drags every

@@ -6,13 +6,6 @@ void ShortRectSetEmpty(ShortRect* rect) { *rect = kEmptyShortRect; }
 
 bool ShortRectIsEmpty(const ShortRect* rect) { return !(rect->bottom > rect->top && rect->right > rect->left); }
 
-void ShortRectUnion(const ShortRect* source, ShortRect* target) {
-  target->left = std::min(source->left, target->left);
-  target->top = std::min(source->top, target->top);
-  target->right = std::max(source->right, target->right);
-  target->bottom = std::max(source->bottom, target->bottom);
-}
-
 bool ShortRectIntersect(const ShortRect* source, ShortRect* target) {
   target->left = std::max(source->left, target->left);
   target->top = std::max(source->top, target->top);
@@ -23,11 +16,6 @@ bool ShortRectIntersect(const ShortRect* source, ShortRect* target) {
     return false;
   }
   return true;
-}
-
-bool ShortRectsOverlap(const ShortRect* a, const ShortRect* b) {
-  return std::max(a->left, b->left) < std::min(a->right, b->right) &&
-         std::max(a->top, b->top) < std::min(a->bottom, b->bottom);
 }
 
 bool ShortRectContainsPoint(ShortPoint point, const ShortRect* rect) {

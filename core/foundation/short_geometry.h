@@ -23,9 +23,21 @@ inline constexpr ShortRect kEmptyShortRect{kEmptyRectLow, kEmptyRectLow, kEmptyR
 
 void ShortRectSetEmpty(ShortRect* rect);
 bool ShortRectIsEmpty(const ShortRect* rect);
-void ShortRectUnion(const ShortRect* source, ShortRect* target);
+// Inline, with ShortRectsOverlap: a drawing pass asks both of every object it looks at.
+inline void ShortRectUnion(const ShortRect* source, ShortRect* target) {
+  if (source->left < target->left) target->left = source->left;
+  if (source->top < target->top) target->top = source->top;
+  if (source->right > target->right) target->right = source->right;
+  if (source->bottom > target->bottom) target->bottom = source->bottom;
+}
 bool ShortRectIntersect(const ShortRect* source, ShortRect* target);
-bool ShortRectsOverlap(const ShortRect* a, const ShortRect* b);
+inline bool ShortRectsOverlap(const ShortRect* a, const ShortRect* b) {
+  const std::int16_t left = a->left > b->left ? a->left : b->left;
+  const std::int16_t right = a->right < b->right ? a->right : b->right;
+  const std::int16_t top = a->top > b->top ? a->top : b->top;
+  const std::int16_t bottom = a->bottom < b->bottom ? a->bottom : b->bottom;
+  return left < right && top < bottom;
+}
 bool ShortRectContainsPoint(ShortPoint point, const ShortRect* rect);
 void ShortRectInset(ShortRect* rect, std::int16_t dh, std::int16_t dv);
 bool ShortRectInside(const ShortRect* inner, const ShortRect* outer);

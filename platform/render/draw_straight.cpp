@@ -81,13 +81,14 @@ void DrawStraightObject(DrawingPort* port, ObjectRecord* object) {
   FloatExceptionGuard guard;
   const ObjectPenForDrawing objectPen(port, ObjectDrawColor(object), object->drawFlags, object->style,
                                       BlendsTraceCopies(object));
-  const winapi::HPEN pen = objectPen.pen();
-  if (!pen) return;
-  // On the screen's bitmap a thin solid line takes its pen's look without the pen selected.
+  // On the screen's bitmap a thin solid line takes its pen's look without the pen selected (or
+  // made).
   if (!ScaledDrawing.scaledDrawing && Renderer.handOverLooks && !SmoothDrawingActive(port)) {
     const StraightData& data = Straight(object);
     if (DrawClippedSolidLine(port, objectPen.kind(), data.endA.h, data.endA.v, data.endB.h, data.endB.v)) return;
   }
+  const winapi::HPEN pen = objectPen.pen();
+  if (!pen) return;
   {
     const DrawingSelection selection(port->targetDc, pen);
     if (SmoothDrawingActive(port)) {
@@ -107,31 +108,26 @@ void DrawStraightObject(DrawingPort* port, ObjectRecord* object) {
 void HighlightStraightLine(DrawingPort* port, std::int32_t d, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                            std::int16_t y2) {
   const ObjectPenForDrawing objectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
-  const winapi::HPEN pen = objectPen.pen();
-  if (!pen) return;
   const bool moreHorizontal = std::abs(y2 - y1) < std::abs(x2 - x1);
-  // The two copies, through the line drawing given: false when it refused the first, which it
-  // does from the pen and the DC alone, before drawing anything.
-  auto drawCopies = [&](auto&& line) {
-    for (const std::int32_t shift : {d, -d}) {
-      const std::int32_t dx = moreHorizontal ? 0 : shift, dy = moreHorizontal ? shift : 0;
-      if (!line(ToShortCoordinate(x1 + dx), ToShortCoordinate(y1 + dy), ToShortCoordinate(x2 + dx),
-                ToShortCoordinate(y2 + dy))) {
-        return false;
-      }
-    }
-    return true;
-  };
-  if (!ScaledDrawing.scaledDrawing && Renderer.handOverLooks && drawCopies([&](std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t e) {
-        return DrawClippedSolidLine(port, objectPen.kind(), a, b, c, e);
-      })) {
+  // The two copies, shifted across the line's main direction.
+  std::int16_t copies[2][4];
+  for (int i = 0; i < 2; ++i) {
+    const std::int32_t shift = i == 0 ? d : -d;
+    const std::int32_t dx = moreHorizontal ? 0 : shift, dy = moreHorizontal ? shift : 0;
+    copies[i][0] = ToShortCoordinate(x1 + dx);
+    copies[i][1] = ToShortCoordinate(y1 + dy);
+    copies[i][2] = ToShortCoordinate(x2 + dx);
+    copies[i][3] = ToShortCoordinate(y2 + dy);
+  }
+  // Both in one go on the screen's bitmap, which refuses them from the pen and the DC alone,
+  // before drawing anything.
+  if (!ScaledDrawing.scaledDrawing && Renderer.handOverLooks && DrawClippedSolidLines(port, objectPen.kind(), copies, 2)) {
     return;
   }
+  const winapi::HPEN pen = objectPen.pen();
+  if (!pen) return;
   const DrawingSelection selection(port->targetDc, pen);
-  (void)drawCopies([&](std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t e) {
-    DrawClippedLine(port, a, b, c, e);
-    return true;
-  });
+  for (const auto& copy : copies) DrawClippedLine(port, copy[0], copy[1], copy[2], copy[3]);
 }
 
 void HighlightStraightLineSmooth(DrawingPort* port, float d, float x1, float y1, float x2, float y2) {

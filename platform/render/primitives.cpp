@@ -154,11 +154,26 @@ void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::i
 
 bool DrawClippedSolidLine(DrawingPort* port, const PenKind& pen, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                           std::int16_t y2) {
+  const std::int16_t ends[4] = {x1, y1, x2, y2};
+  return DrawClippedSolidLines(port, pen, &ends, 1);
+}
+
+bool DrawClippedSolidLines(DrawingPort* port, const PenKind& pen, const std::int16_t (*ends)[4], int count) {
   if (pen.style != winapi::PS_SOLID) return false;
-  Segment s{static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2), static_cast<double>(y2)};
-  if (!ClipSegment(port->lineClip, &s)) return true;
-  return winapi::SolidSegment(port->targetDc, {static_cast<std::int32_t>(s.x1), static_cast<std::int32_t>(s.y1)},
-                              {static_cast<std::int32_t>(s.x2), static_cast<std::int32_t>(s.y2)}, pen.width, pen.color);
+  constexpr int kMostLines = 2;
+  if (count > kMostLines) return false;
+  winapi::POINT points[2 * kMostLines];
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    Segment s{static_cast<double>(ends[i][0]), static_cast<double>(ends[i][1]), static_cast<double>(ends[i][2]),
+              static_cast<double>(ends[i][3])};
+    if (!ClipSegment(port->lineClip, &s)) continue;
+    points[2 * kept] = {static_cast<std::int32_t>(s.x1), static_cast<std::int32_t>(s.y1)};
+    points[2 * kept + 1] = {static_cast<std::int32_t>(s.x2), static_cast<std::int32_t>(s.y2)};
+    ++kept;
+  }
+  if (kept == 0) return true;
+  return winapi::SolidSegments(port->targetDc, points, kept, pen.width, pen.color);
 }
 
 void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2) {

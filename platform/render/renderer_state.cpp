@@ -180,7 +180,14 @@ ObjectPenForDrawing::ObjectPenForDrawing(const DrawingPort* port, std::uint32_t 
                                          std::int32_t lineStyle, bool blendTraceCopies) {
   kind_ = ObjectPenKind(port, color, drawFlags, lineStyle, blendTraceCopies);
   owned_ = ScaledDrawing.scaledDrawing != 0;
-  pen_ = owned_ ? winapi::CreatePen(kind_.style, kind_.width, kind_.color) : KeptPen(kind_.style, kind_.width, kind_.color);
+}
+
+winapi::HPEN ObjectPenForDrawing::pen() const {
+  if (!made_) {
+    pen_ = owned_ ? winapi::CreatePen(kind_.style, kind_.width, kind_.color) : KeptPen(kind_.style, kind_.width, kind_.color);
+    made_ = true;
+  }
+  return pen_;
 }
 
 ObjectPenForDrawing::~ObjectPenForDrawing() {

@@ -94,13 +94,15 @@ class ObjectPenForDrawing {
   ~ObjectPenForDrawing();
   ObjectPenForDrawing(const ObjectPenForDrawing&) = delete;
   ObjectPenForDrawing& operator=(const ObjectPenForDrawing&) = delete;
-  winapi::HPEN pen() const { return pen_; }
-  // The style, width and colour the pen was made with.
+  // Made when first asked for: a drawing that hands the pen's look over needs none.
+  winapi::HPEN pen() const;
+  // The style, width and colour the pen is made with.
   const PenKind& kind() const { return kind_; }
 
  private:
   PenKind kind_{};
-  winapi::HPEN pen_{};
+  mutable winapi::HPEN pen_{};
+  mutable bool made_ = false;
   bool owned_ = false;
 };
 void SetPenWidthForGdiplus(std::int32_t width);

@@ -3,6 +3,7 @@
 // bitmap; arcs, pies and chords cut the ellipse's spans to their angular range.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <type_traits>
 #include <utility>
@@ -325,10 +326,9 @@ constexpr std::int64_t kWholeRowsSize = 100000000;
 
 bool RowsAreWhole(const DeviceBox& box) {
   const std::int64_t w = box.Width(), h = box.Height();
-  for (const std::int64_t c : {std::int64_t{box.left}, std::int64_t{box.top}, std::int64_t{box.right}, std::int64_t{box.bottom}}) {
-    if (c < -kWholeRowsCoordinate || c > kWholeRowsCoordinate) return false;
-  }
-  return (w + 1) * h * h <= kWholeRowsSize;
+  const std::int64_t lowest = std::min({std::int64_t{box.left}, std::int64_t{box.top}, std::int64_t{box.right}, std::int64_t{box.bottom}});
+  const std::int64_t highest = std::max({std::int64_t{box.left}, std::int64_t{box.top}, std::int64_t{box.right}, std::int64_t{box.bottom}});
+  return lowest >= -kWholeRowsCoordinate && highest <= kWholeRowsCoordinate && (w + 1) * h * h <= kWholeRowsSize;
 }
 
 // The rows [top, top + count) of the upper half of the ellipse of a one-pixel outline, as
@@ -421,11 +421,68 @@ const ThinEllipseStamp& StampOf(const DeviceBox& box) {
   return stamp;
 }
 
+// The raster operation that copies the pen, as its own type: where each pixel simply takes its
+// colour, a small ellipse is painted in whole stores.
+struct CopyPixel {
+  std::uint32_t operator()(std::uint32_t pixel, std::uint32_t) const { return pixel; }
+};
+
+// Sets the count pixels from row on to pixel: under four one at a time, else in stores of four
+// that may overlap one another but never pass the last of them.
+inline void FillPixels(std::uint32_t* row, int count, std::uint32_t pixel) {
+  if (count < 4) {
+    for (int x = 0; x < count; ++x) row[x] = pixel;
+    return;
+  }
+  const std::uint32_t four[4] = {pixel, pixel, pixel, pixel};
+  int x = 0;
+  for (; x + 4 <= count; x += 4) std::memcpy(row + x, four, sizeof four);
+  if (x < count) std::memcpy(row + count - 4, four, sizeof four);
+}
+
+// A small ellipse copied from its stamp: each pixel is painted once, so the order of the stores
+// does not matter, and a row's whole span takes the pen before its interior takes the brush.
+void PaintStampedCopy(BitmapObject& bitmap, const DeviceBox& box, const ThinEllipseStamp& stamp,
+                      std::uint32_t penPixel, const std::uint32_t* brushPixel) {
+  const std::ptrdiff_t step = bitmap.rowStep;
+  std::uint32_t* upper = bitmap.firstRow + step * box.top + box.left;
+  std::uint32_t* lower = bitmap.firstRow + step * (box.top + stamp.height - 1) + box.left;
+  const std::uint32_t pen = penPixel | kOpaque;
+  const std::uint32_t brush = brushPixel != nullptr ? *brushPixel | kOpaque : 0;
+  for (const ThinEllipseStamp::Pair& pair : stamp.pairs) {
+    if (pair.first < pair.second) {
+      const bool both = upper != lower;
+      const bool hole = pair.holeFirst < pair.holeSecond;
+      if (!hole || brushPixel != nullptr) {
+        FillPixels(upper + pair.first, pair.second - pair.first, pen);
+        if (both) FillPixels(lower + pair.first, pair.second - pair.first, pen);
+        if (hole) {
+          FillPixels(upper + pair.holeFirst, pair.holeSecond - pair.holeFirst, brush);
+          if (both) FillPixels(lower + pair.holeFirst, pair.holeSecond - pair.holeFirst, brush);
+        }
+      } else {
+        FillPixels(upper + pair.first, pair.holeFirst - pair.first, pen);
+        FillPixels(upper + pair.holeSecond, pair.second - pair.holeSecond, pen);
+        if (both) {
+          FillPixels(lower + pair.first, pair.holeFirst - pair.first, pen);
+          FillPixels(lower + pair.holeSecond, pair.second - pair.holeSecond, pen);
+        }
+      }
+    }
+    upper += step;
+    lower -= step;
+  }
+}
+
 // Paints a small ellipse from its stamp: the box lies inside the bitmap's limit.
 template <class Combine>
 void PaintStampedEllipse(BitmapObject& bitmap, const DeviceBox& box, std::uint32_t penPixel,
                          const std::uint32_t* brushPixel, Combine combine) {
   const ThinEllipseStamp& stamp = StampOf(box);
+  if constexpr (std::is_same_v<Combine, CopyPixel>) {
+    PaintStampedCopy(bitmap, box, stamp, penPixel, brushPixel);
+    return;
+  }
   const std::ptrdiff_t step = bitmap.rowStep;
   std::uint32_t* upper = bitmap.firstRow + step * box.top + box.left;
   std::uint32_t* lower = bitmap.firstRow + step * (box.top + stamp.height - 1) + box.left;
@@ -551,16 +608,15 @@ namespace {
 // False, with nothing drawn, where the DC's clip or scale asks for the general path.
 bool PaintSolidThinEllipse(const DcObject& dc, BitmapObject& bitmap, int left, int top, int right, int bottom,
                            COLORREF penColor, const COLORREF* brushColor, int rop2) {
-  if ((dc.state.hasClip && !dc.state.clipIsRect) || ShapeScale(dc.state) != 1) return false;
+  RECT limit;
+  if (!ThinSolidLimit(dc, bitmap, &limit)) return false;
   const DeviceBox box = ToDeviceBox(dc.state, left, top, right, bottom);
-  RECT limit{0, 0, bitmap.width, bitmap.height};
-  if (dc.state.hasClip) {
-    const RECT& clip = dc.state.clipRect;
-    limit = RECT{std::max(limit.left, clip.left), std::max(limit.top, clip.top), std::min(limit.right, clip.right),
-                 std::min(limit.bottom, clip.bottom)};
-  }
   const std::uint32_t penPixel = SolidPixel(bitmap, penColor);
   const std::uint32_t brushPixel = brushColor != nullptr ? SolidPixel(bitmap, *brushColor) : 0;
+  if (rop2 == R2_COPYPEN) {
+    PaintThinEllipse(bitmap, box, limit, penPixel, brushColor != nullptr ? &brushPixel : nullptr, CopyPixel{});
+    return true;
+  }
   WithRop2(rop2, [&](auto combine) {
     PaintThinEllipse(bitmap, box, limit, penPixel, brushColor != nullptr ? &brushPixel : nullptr, combine);
   });
@@ -600,8 +656,7 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
 BOOL SolidEllipse(HDC handle, int left, int top, int right, int bottom, const SolidShapeLook& look) {
   DcObject* dc = Find(handle);
   if (dc == nullptr || RecorderOf(*dc) != nullptr) return FALSE;
-  const int width = std::max(1, WidthToDevice(dc->state, look.penWidth) / std::max(1, ShapeScale(dc->state)));
-  if (width != 1) return FALSE;
+  if (ThinPenWidth(dc->state, look.penWidth) != 1) return FALSE;
   BitmapObject* const target = PrepareTarget(*dc);
   if (target == nullptr) return FALSE;
   const COLORREF pen = look.penColor & 0xFFFFFF, brush = look.brushColor & 0xFFFFFF;

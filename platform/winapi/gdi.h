@@ -95,6 +95,9 @@ BOOL Polyline(HDC dc, const POINT* points, int count);
 // anything else (a wider pen, a picture being recorded, a clip region that is not a rectangle, a
 // scaled surface), which the caller draws through Polyline.
 BOOL SolidSegment(HDC dc, POINT a, POINT b, int penWidth, COLORREF color);
+// SolidSegment for count segments in turn, segment i from ends[2 i] to ends[2 i + 1]: the same
+// pixels, or FALSE with nothing drawn.
+BOOL SolidSegments(HDC dc, const POINT* ends, int count, int penWidth, COLORREF color);
 BOOL Polygon(HDC dc, const POINT* points, int count);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);

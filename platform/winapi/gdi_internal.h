@@ -166,7 +166,7 @@ POINT ToDeviceMapped(const DcState& state, POINT logical);
 inline std::int32_t SaturateCoordinate(std::int64_t v) {
   return static_cast<std::int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
 }
-inline POINT ToDevice(const DcState& state, POINT logical) {
+__attribute__((always_inline)) inline POINT ToDevice(const DcState& state, POINT logical) {
   const MappingState& m = state.mapping;
   if (m.mode != MM_TEXT || m.deviceScale != 1) return ToDeviceMapped(state, logical);
   return POINT{SaturateCoordinate(std::int64_t{logical.x} - m.windowOrigin.x + m.viewportOrigin.x),

@@ -106,14 +106,9 @@ void DrawThinSolidLine(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COL
 // A one-pixel solid segment between two logical points, cut to the DC's clip rectangle; false,
 // with nothing drawn, where the DC's clip or scale asks for the general path.
 bool DrawThinSolidSegment(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COLORREF color) {
-  if (ShapeScale(dc.state) != 1 || (dc.state.hasClip && !dc.state.clipIsRect)) return false;
-  RECT limit{0, 0, bitmap.width, bitmap.height};
-  if (dc.state.hasClip) {
-    const RECT& clip = dc.state.clipRect;
-    limit = RECT{std::max(limit.left, clip.left), std::max(limit.top, clip.top), std::min(limit.right, clip.right),
-                 std::min(limit.bottom, clip.bottom)};
-    if (limit.left >= limit.right || limit.top >= limit.bottom) return true;
-  }
+  RECT limit;
+  if (!ThinSolidLimit(dc, bitmap, &limit)) return false;
+  if (limit.left >= limit.right || limit.top >= limit.bottom) return true;
   DrawThinSolidLine(dc, bitmap, ShapePoint(dc.state, a), ShapePoint(dc.state, b), color, limit);
   return true;
 }
@@ -157,12 +152,25 @@ BOOL LineTo(HDC handle, int x, int y) {
 BOOL Polyline(HDC dc, const POINT* points, int count) { return DrawPath(dc, points, count, false); }
 
 BOOL SolidSegment(HDC handle, POINT a, POINT b, int penWidth, COLORREF color) {
+  const POINT ends[] = {a, b};
+  return SolidSegments(handle, ends, 1, penWidth, color);
+}
+
+BOOL SolidSegments(HDC handle, const POINT* ends, int count, int penWidth, COLORREF color) {
   DcObject* dc = Find(handle);
-  if (dc == nullptr || RecorderOf(*dc) != nullptr) return FALSE;
-  if (std::max(1, WidthToDevice(dc->state, penWidth) / std::max(1, ShapeScale(dc->state))) != 1) return FALSE;
+  if (dc == nullptr || RecorderOf(*dc) != nullptr || (count > 0 && ends == nullptr)) return FALSE;
+  if (ThinPenWidth(dc->state, penWidth) != 1) return FALSE;
   BitmapObject* bitmap = PrepareTarget(*dc);
   if (bitmap == nullptr) return FALSE;
-  return DrawThinSolidSegment(*dc, *bitmap, a, b, color & 0xFFFFFF) ? TRUE : FALSE;
+  // The DC and the bitmap are looked up once for all the segments, which are drawn in turn.
+  RECT limit;
+  if (!ThinSolidLimit(*dc, *bitmap, &limit)) return FALSE;
+  if (limit.left >= limit.right || limit.top >= limit.bottom) return TRUE;
+  for (int i = 0; i < count; ++i) {
+    DrawThinSolidLine(*dc, *bitmap, ShapePoint(dc->state, ends[2 * i]), ShapePoint(dc->state, ends[2 * i + 1]),
+                      color & 0xFFFFFF, limit);
+  }
+  return TRUE;
 }
 
 }  // namespace winapi

@@ -29,6 +29,11 @@ PenInUse CurrentPen(const DcObject& dc) {
 RECT Visible{0, 0, 0, 0};
 
 void SetVisible(const BitmapObject& bitmap, int scale) {
+  // Every shape drawn sets it: the usual unscaled bitmap is spared the divisions.
+  if (scale == 1) {
+    Visible = RECT{-1, -1, bitmap.width + 1, bitmap.height + 1};
+    return;
+  }
   Visible = RECT{-1, -1, (bitmap.width + scale - 1) / scale + 1, (bitmap.height + scale - 1) / scale + 1};
 }
 

@@ -76,6 +76,13 @@ inline int ShapeScale(const DcState& state) { return std::max(1, state.mapping.d
 
 PenInUse CurrentPen(const DcObject& dc);
 
+// The device width a pen of the logical width paints with, in the DC's shape pixels: at least 1.
+inline int ThinPenWidth(const DcState& state, int width) {
+  const int scale = ShapeScale(state);
+  const int device = WidthToDevice(state, width);
+  return std::max(1, scale == 1 ? device : device / scale);
+}
+
 // The device pixels a shape being drawn may touch: its bitmap's, with a pixel to spare on every
 // side for the rules that look at neighbours. Shapes are only ever worked out inside it, so that
 // coordinates far outside the bitmap cost nothing and need no memory.
@@ -99,6 +106,19 @@ struct EllipseRows {
     return rows[static_cast<std::size_t>(y - top)];
   }
 };
+
+// Where a one-pixel solid shape is painted: the bitmap, cut to the DC's clip rectangle (possibly
+// empty); false where the DC's clip or scale asks for the general path.
+inline bool ThinSolidLimit(const DcObject& dc, const BitmapObject& bitmap, RECT* limit) {
+  if (ShapeScale(dc.state) != 1 || (dc.state.hasClip && !dc.state.clipIsRect)) return false;
+  *limit = RECT{0, 0, bitmap.width, bitmap.height};
+  if (dc.state.hasClip) {
+    const RECT& clip = dc.state.clipRect;
+    *limit = RECT{std::max(limit->left, clip.left), std::max(limit->top, clip.top), std::min(limit->right, clip.right),
+                  std::min(limit->bottom, clip.bottom)};
+  }
+  return true;
+}
 
 // Paints [x0, x1) of row y, cut to the bitmap, with one colour through combine.
 template <class Combine>
@@ -166,7 +186,7 @@ inline std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
 }
 
 // Inline, with ToDeviceBox: every shape maps its points through here.
-inline POINT ShapePoint(const DcState& state, POINT logical) {
+__attribute__((always_inline)) inline POINT ShapePoint(const DcState& state, POINT logical) {
   const POINT device = ToDevice(state, logical);
   const int scale = ShapeScale(state);
   if (scale == 1) return device;
@@ -362,7 +382,7 @@ struct DeviceBox {
   double CentreY() const { return (static_cast<double>(top) + bottom - 1) / 2.0; }
 };
 
-inline DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bottom) {
+__attribute__((always_inline)) inline DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bottom) {
   const POINT a = ShapePoint(state, POINT{left, top});
   const POINT b = ShapePoint(state, POINT{right, bottom});
   return DeviceBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};

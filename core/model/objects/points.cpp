@@ -145,6 +145,22 @@ void MapPointPositions(const ObjectRecord* source, ObjectRecord* target,
   if (target->defined) PointScreenPosition(target);
 }
 
+bool MapPointFromSaved(ObjectRecord* point, const std::uint8_t* saved, std::size_t size,
+                       void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                       const void* context) {
+  if (point->objectClass != kPointClass || point->defined == 0 || size != sizeof(RealPoint) ||
+      IsConstrainedConstruction(point->constructionIndex)) {
+    return false;
+  }
+  // Put back, the point would stand at the saved position with its bounds there; mapped, it
+  // moves from there and takes the bounds of where it lands, which is all that is left.
+  RealPoint from;
+  std::memcpy(&from, saved, sizeof from);
+  mapping(&from, &Point(point)->position, 1, context);
+  PointScreenPosition(point);
+  return true;
+}
+
 [[nodiscard]] ResultCode TransferPointData(TransferBlock* block) {
   return TransferDoublesField(block, sizeof(ObjectRecord) + offsetof(PointData, position), 2, PointScreenPosition);
 }

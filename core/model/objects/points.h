@@ -45,6 +45,12 @@ void CopyPointValues(const ObjectRecord* from, ObjectRecord* to);
 void MapPointPositions(const ObjectRecord* source, ObjectRecord* target,
                        void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
                        const void* context);
+// For a defined point that no path or axis holds, does what putting its position back to the
+// one saved (the 16 bytes its class-data transfer saves) and then mapping it does, in one step,
+// and answers true; false, with nothing changed, for any other object or saved size.
+bool MapPointFromSaved(ObjectRecord* point, const std::uint8_t* saved, std::size_t size,
+                       void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                       const void* context);
 // The class-data transfer: the position as a 16-byte record.
 [[nodiscard]] ResultCode TransferPointData(TransferBlock* block);
 

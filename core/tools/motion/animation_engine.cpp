@@ -200,14 +200,20 @@ bool ApplyMoves(MoveRecord* moves, std::int32_t variant, const TransformParams& 
     }
     if ((move->flags & kMotionDirect) == 0) continue;
     ObjectRecord* object = move->object;
-    if (snapshot != nullptr) {
-      if (cursor == nullptr) continue;
-      cursor = RestoreSavedState(object, cursor);
-    }
-    if ((ActiveRules->construction(object->constructionIndex).flags & kConstrainedPoint) != 0) constrained = true;
     const MapPointsRoutine map =
         object->objectClass < kObjectClassCount ? ObjectClassTable[object->objectClass].mapPoints : nullptr;
-    if (map != nullptr && object->defined != 0) map(object, object, mapping, parameters);
+    bool moved = false;
+    if (snapshot != nullptr) {
+      if (cursor == nullptr) continue;
+      // A free point goes from its saved position to the new one at once, where putting it back
+      // first would write it twice.
+      SavedSize size = 0;
+      std::memcpy(&size, cursor, sizeof(SavedSize));
+      moved = map == MapPointPositions && MapPointFromSaved(object, cursor + sizeof(SavedSize), size, mapping, parameters);
+      cursor = moved ? cursor + sizeof(SavedSize) + size : RestoreSavedState(object, cursor);
+    }
+    if ((ActiveRules->construction(object->constructionIndex).flags & kConstrainedPoint) != 0) constrained = true;
+    if (!moved && map != nullptr && object->defined != 0) map(object, object, mapping, parameters);
     if (snap) SnapFreePointToGrid(object, kDragSnapTolerance);
   }
   return constrained;
