@@ -41,13 +41,12 @@ std::int32_t ScaledPointHalfSize() {
   return static_cast<std::int32_t>(2 * ScaledDrawing.scale);
 }
 
-}  // namespace
-
-void DrawPointObject(DrawingPort* port, ObjectRecord* point) {
+// The point drawn with the draw flags given in place of its own.
+void DrawPointWithFlags(DrawingPort* port, ObjectRecord* point, std::uint8_t drawFlags) {
   FloatExceptionGuard guard;
   winapi::HDC dc = port->targetDc;
   const std::uint32_t fill = ObjectDrawColor(point);
-  const PointLook look = ChoosePointLook(port, point->drawFlags);
+  const PointLook look = ChoosePointLook(port, drawFlags);
   const RealPoint position = PointPosition(point);
   const std::int32_t x = RoundToDevice(position.h);
   const std::int32_t y = RoundToDevice(position.v);
@@ -96,8 +95,12 @@ void DrawPointObject(DrawingPort* port, ObjectRecord* point) {
   if (brush && !kept) winapi::DeleteObject(brush);
 }
 
+}  // namespace
+
+void DrawPointObject(DrawingPort* port, ObjectRecord* point) { DrawPointWithFlags(port, point, point->drawFlags); }
+
+// The highlight's flag is handed to the drawing, not written into the record: a large selection
+// has every point's record read, not written, for its highlights.
 void HighlightPointObject(DrawingPort* port, ObjectRecord* point) {
-  point->drawFlags |= kDrawHighlighting;
-  DrawPointObject(port, point);
-  point->drawFlags &= static_cast<std::uint8_t>(~kDrawHighlighting);
+  DrawPointWithFlags(port, point, static_cast<std::uint8_t>(point->drawFlags | kDrawHighlighting));
 }

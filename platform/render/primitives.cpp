@@ -164,12 +164,34 @@ bool DrawClippedSolidLines(DrawingPort* port, const PenKind& pen, const std::int
   if (count > kMostLines) return false;
   winapi::POINT points[2 * kMostLines];
   int kept = 0;
+  // The clip grown by 2, as ClipSegment grows it: a line with both ends inside keeps them.
+  const winapi::RECT& clip = port->lineClip;
+  const std::int64_t left = std::min(clip.left, clip.right) - std::int64_t{2};
+  const std::int64_t right = std::max(clip.left, clip.right) + std::int64_t{2};
+  const std::int64_t top = std::min(clip.top, clip.bottom) - std::int64_t{2};
+  const std::int64_t bottom = std::max(clip.top, clip.bottom) + std::int64_t{2};
   for (int i = 0; i < count; ++i) {
-    Segment s{static_cast<double>(ends[i][0]), static_cast<double>(ends[i][1]), static_cast<double>(ends[i][2]),
-              static_cast<double>(ends[i][3])};
-    if (!ClipSegment(port->lineClip, &s)) continue;
-    points[2 * kept] = {static_cast<std::int32_t>(s.x1), static_cast<std::int32_t>(s.y1)};
-    points[2 * kept + 1] = {static_cast<std::int32_t>(s.x2), static_cast<std::int32_t>(s.y2)};
+    std::int32_t x1 = ends[i][0], y1 = ends[i][1], x2 = ends[i][2], y2 = ends[i][3];
+    if (std::min(x1, x2) >= left && std::max(x1, x2) <= right && std::min(y1, y2) >= top && std::max(y1, y2) <= bottom) {
+      // Nothing is slid: the ends only come in ClipSegment's order, by x, then by y.
+      if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+      }
+      if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+      }
+    } else {
+      Segment s{static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2), static_cast<double>(y2)};
+      if (!ClipSegment(port->lineClip, &s)) continue;
+      x1 = static_cast<std::int32_t>(s.x1);
+      y1 = static_cast<std::int32_t>(s.y1);
+      x2 = static_cast<std::int32_t>(s.x2);
+      y2 = static_cast<std::int32_t>(s.y2);
+    }
+    points[2 * kept] = {x1, y1};
+    points[2 * kept + 1] = {x2, y2};
     ++kept;
   }
   if (kept == 0) return true;
