@@ -16,6 +16,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "platform/render/draw_routines.h"
+#include "platform/render/renderer_state.h"
 #include "tests/platform/installed_fonts.h"
 #include "tests/support/platform/drawn_sketch.h"
 
@@ -204,6 +205,39 @@ TEST_F(HighlightStraight, CopiesShiftAcrossTheNearerAxis) {
     s.Highlight(segment);
     for (const auto& copy : c.copies) EXPECT_EQ(s.canvas.At(copy[0], copy[1]), winapi::RGB(255, 0, 0)) << c.what;
     EXPECT_EQ(s.canvas.At(c.between[0], c.between[1]), kWhite) << c.what;
+  }
+}
+
+// A segment and its highlight drawn with their looks handed over paint what the selected pens
+// paint, for ends inside the clip, on the edge it is grown to, just past it, and far out, both
+// ways round and along either axis.
+TEST_F(HighlightStraight, HandedOverCopiesPaintWhatTheSelectedPenPaints) {
+  struct Restore {
+    ~Restore() { Renderer.handOverLooks = true; }
+  } restore;
+  // The clip is 10..90 by 10..70; grown by 2 it reaches 8..92 by 8..72.
+  const double ends[][4] = {
+      {20, 30, 60, 34},  {60, 34, 20, 30},  {8, 40, 92, 44},  {92, 44, 8, 40},  {7, 40, 93, 44},
+      {50, 8, 54, 72},   {54, 72, 50, 8},   {50, 7, 54, 73},  {30, 20, 30, 60}, {30, 60, 30, 20},
+      {8, 8, 92, 72},    {92, 72, 8, 8},    {-400, 50, 500, 52}, {40, 50, 40, 5000}, {91, 71, 93, 73},
+      {8, 72, 92, 8},    {20, 9, 70, 9},    {20, 6, 70, 6},
+  };
+  for (const auto& e : ends) {
+    for (const std::int32_t style : {1, 2}) {
+      std::vector<winapi::COLORREF> pixels[2];
+      for (const bool handOver : {true, false}) {
+        Renderer.handOverLooks = handOver;
+        DrawnSketch s(110, 90);
+        s.port.lineClip = winapi::RECT{10, 10, 90, 70};
+        ObjectRecord* segment = s.Make(SegmentThroughTwoPointsConstruction, {s.Free(e[0], e[1]), s.Free(e[2], e[3])});
+        ASSERT_NE(segment, nullptr);
+        segment->style = style;
+        s.Highlight(segment);
+        s.Draw(segment);
+        pixels[handOver ? 0 : 1] = s.canvas.Pixels();
+      }
+      EXPECT_EQ(pixels[0], pixels[1]) << e[0] << "," << e[1] << " to " << e[2] << "," << e[3] << " style " << style;
+    }
   }
 }
 

@@ -193,12 +193,13 @@ TEST(EllipsePixels, RandomBoxesFollowTheRule) {
 }
 
 // A small ellipse inside the bitmap takes rows worked out once for its size: the same size at
-// other places, and again after more sizes than are kept came between, in both modes, still
-// holds to the rule.
+// other places, and again after more sizes than are kept came between, in both modes, filled or
+// not, still holds to the rule.
 TEST(EllipsePixels, RowsKeptForASizeServeEveryPlace) {
-  const int sizes[][2] = {{5, 5}, {9, 9}, {6, 4}, {1, 3}, {12, 7}, {2, 2}, {15, 16}, {5, 5}, {9, 9}};
+  const int sizes[][2] = {{5, 5}, {9, 9}, {6, 4}, {1, 3}, {12, 7}, {2, 2}, {15, 16}, {5, 5}, {9, 9}, {64, 48}, {3, 1}};
   const int places[][2] = {{0, 0}, {3, 11}, {40, 2}, {17, 29}, {1, 1}};
   for (const int rop2 : {R2_COPYPEN, R2_XORPEN}) {
+   for (const bool filled : {true, false}) {
     for (const auto& place : places) {
       for (const auto& size : sizes) {
         const Box box{place[0], place[1], place[0] + size[0], place[1] + size[1]};
@@ -206,18 +207,19 @@ TEST(EllipsePixels, RowsKeptForASizeServeEveryPlace) {
         PixelCanvas canvas(kWidth, kHeight);
         canvas.FillRandom(static_cast<std::uint32_t>(box.left * 13 + box.top * 3 + size[0]));
         const std::vector<COLORREF> before = canvas.Pixels();
-        ASSERT_NO_FATAL_FAILURE(SelectedEllipse(canvas.dc, box, PS_SOLID, 1, true, rop2, Clip::kNone));
+        ASSERT_NO_FATAL_FAILURE(SelectedEllipse(canvas.dc, box, PS_SOLID, 1, filled, rop2, Clip::kNone));
         const std::vector<COLORREF> after = canvas.Pixels();
         for (std::size_t at = 0; at < after.size(); ++at) {
           COLORREF expected = before[at];
           if (parts[at] == Part::kOutline) expected = Combined(rop2, kPen, before[at]);
-          if (parts[at] == Part::kFill) expected = Combined(rop2, kBrush, before[at]);
+          if (parts[at] == Part::kFill && filled) expected = Combined(rop2, kBrush, before[at]);
           ASSERT_EQ(after[at], expected) << "box " << box.left << "," << box.top << "," << box.right << ","
-                                         << box.bottom << " rop " << rop2 << " pixel " << at % kWidth << ","
-                                         << at / kWidth;
+                                         << box.bottom << " rop " << rop2 << " filled " << filled << " pixel "
+                                         << at % kWidth << "," << at / kWidth;
         }
       }
     }
+   }
   }
 }
 

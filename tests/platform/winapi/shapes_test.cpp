@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/winapi/gdi.h"
+#include "platform/winapi/metafiles.h"
 #include "tests/support/platform/pixel_canvas.h"
 
 using namespace winapi;
@@ -127,6 +128,52 @@ TEST(ThinLines, ClippedLinesHaveThePixelsOfTheirWalkInsideTheClip) {
           << clip.what << ": " << a.x << "," << a.y << " to " << b.x << "," << b.y;
     }
   }
+}
+
+// Several segments handed over at once paint, in turn, what each paints through LineTo with the
+// pen selected, in the DC's mode and clip rectangle; a pen or a DC the fast path does not cover
+// (a wide pen, a picture) refuses them all with nothing drawn.
+TEST(ThinLines, SegmentsHandedOverTogetherPaintWhatEachPaintsSelected) {
+  const std::vector<std::pair<POINT, POINT>> lines = SomeLines(41);
+  for (const bool clipped : {false, true}) {
+    for (const int rop2 : {R2_COPYPEN, R2_XORPEN}) {
+      for (std::size_t first = 0; first + 3 <= lines.size(); first += 3) {
+        PixelCanvas selected(kWidth, kHeight), handed(kWidth, kHeight);
+        selected.FillRandom(static_cast<std::uint32_t>(first + 7));
+        handed.FillRandom(static_cast<std::uint32_t>(first + 7));
+        for (PixelCanvas* canvas : {&selected, &handed}) {
+          SetROP2(canvas->dc, rop2);
+          if (clipped) IntersectClipRect(canvas->dc, 17, 11, 83, 64);
+        }
+        HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+        const HPEN old = SelectObject(selected.dc, pen);
+        POINT ends[6];
+        for (std::size_t i = 0; i < 3; ++i) {
+          const auto& [a, b] = lines[first + i];
+          MoveToEx(selected.dc, a.x, a.y, nullptr);
+          LineTo(selected.dc, b.x, b.y);
+          ends[2 * i] = a;
+          ends[2 * i + 1] = b;
+        }
+        SelectObject(selected.dc, old);
+        DeleteObject(pen);
+        ASSERT_TRUE(SolidSegments(handed.dc, ends, 3, 1, kRed));
+        ASSERT_EQ(handed.Pixels(), selected.Pixels()) << "lines from " << first << " clipped " << clipped << " rop " << rop2;
+      }
+    }
+  }
+  PixelCanvas canvas(kWidth, kHeight);
+  canvas.FillRandom(9);
+  const auto before = canvas.Pixels();
+  const POINT ends[] = {{1, 1}, {50, 40}, {3, 80}, {100, 2}};
+  EXPECT_FALSE(SolidSegments(canvas.dc, ends, 2, 3, kRed));  // a wide pen
+  EXPECT_FALSE(SolidSegments(HDC{}, ends, 2, 1, kRed));
+  EXPECT_EQ(canvas.Pixels(), before);
+  // A picture records the selected pen, so its lines go through Polyline.
+  HDC picture = CreateMetaFile(nullptr);
+  ASSERT_NE(picture, HDC{});
+  EXPECT_FALSE(SolidSegments(picture, ends, 2, 1, kRed));
+  DeleteMetaFile(CloseMetaFile(picture));
 }
 
 // A polygon drawn with a red one-pixel pen and a blue brush, on white.
