@@ -89,14 +89,12 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
 BOOL LineTo(HDC dc, int x, int y);
 BOOL Polyline(HDC dc, const POINT* points, int count);
-// Paints what Polyline paints of the segment from a to b with a PS_SOLID pen of the width and
-// colour selected, without selecting one: the DC's objects and state stay as they are and its
-// raster operation applies. It covers a one-pixel pen on a bitmap; FALSE, with nothing drawn, for
-// anything else (a wider pen, a picture being recorded, a clip region that is not a rectangle, a
-// scaled surface), which the caller draws through Polyline.
-BOOL SolidSegment(HDC dc, POINT a, POINT b, int penWidth, COLORREF color);
-// SolidSegment for count segments in turn, segment i from ends[2 i] to ends[2 i + 1]: the same
-// pixels, or FALSE with nothing drawn.
+// Paints what Polyline paints of count segments in turn, segment i from ends[2 i] to
+// ends[2 i + 1], with a PS_SOLID pen of the width and colour selected, without selecting one: the
+// DC's objects and state stay as they are and its raster operation applies. It covers a
+// one-pixel pen on a bitmap; FALSE, with nothing drawn, for anything else (a wider pen, a picture
+// being recorded, a clip region that is not a rectangle, a scaled surface), which the caller
+// draws through Polyline.
 BOOL SolidSegments(HDC dc, const POINT* ends, int count, int penWidth, COLORREF color);
 BOOL Polygon(HDC dc, const POINT* points, int count);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);

@@ -151,11 +151,6 @@ BOOL LineTo(HDC handle, int x, int y) {
 
 BOOL Polyline(HDC dc, const POINT* points, int count) { return DrawPath(dc, points, count, false); }
 
-BOOL SolidSegment(HDC handle, POINT a, POINT b, int penWidth, COLORREF color) {
-  const POINT ends[] = {a, b};
-  return SolidSegments(handle, ends, 1, penWidth, color);
-}
-
 BOOL SolidSegments(HDC handle, const POINT* ends, int count, int penWidth, COLORREF color) {
   DcObject* dc = Find(handle);
   if (dc == nullptr || RecorderOf(*dc) != nullptr || (count > 0 && ends == nullptr)) return FALSE;
