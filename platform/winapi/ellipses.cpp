@@ -449,7 +449,13 @@ void PaintStampedCopy(BitmapObject& bitmap, const DeviceBox& box, const ThinElli
   std::uint32_t* lower = bitmap.firstRow + step * (box.top + stamp.height - 1) + box.left;
   const std::uint32_t pen = penPixel | kOpaque;
   const std::uint32_t brush = brushPixel != nullptr ? *brushPixel | kOpaque : 0;
+  // The small shapes of a frame come in rows across the bitmap, each a few pixels right of the
+  // last: each row's memory a little to the right is asked for ahead of the shapes that come
+  // there. A prefetch never faults, so the address is taken as a plain number.
+  constexpr std::uintptr_t kAheadBytes = 32 * sizeof(std::uint32_t);
   for (const ThinEllipseStamp::Pair& pair : stamp.pairs) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(upper + pair.second) + kAheadBytes), 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(lower + pair.second) + kAheadBytes), 1);
     if (pair.first < pair.second) {
       const bool both = upper != lower;
       const bool hole = pair.holeFirst < pair.holeSecond;
