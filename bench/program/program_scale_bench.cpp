@@ -9,7 +9,8 @@
 // 10^3 against the time the program spends answering its events, with the processor time of the
 // program at rest. A survey then chooses every core menu command under several selections and
 // documents and prints each row's growth (BM_ScaleEveryCommand; FIGURETTE_SCALE_ROWS=12,26 keeps
-// only those rows; FIGURETTE_SCALE_COMMANDS=paste,open keeps only those commands of the table).
+// only those rows; FIGURETTE_SCALE_COMMANDS=paste,open keeps only those commands of the table;
+// FIGURETTE_SCALE_PILED=1 builds the annotated document with every length's text on one spot).
 //
 // Run:  build/release/bench/figurette_program_bench --benchmark_filter=Scale
 #include <benchmark/benchmark.h>
@@ -47,6 +48,7 @@
 #include "core/model/documents/documents.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/caption_placement.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
@@ -101,18 +103,56 @@ void BuildGridInView(SampleDocument& sample, int objects) {
   });
 }
 
+// The sketch area that the view shows in the benchmark's main window of 1024 by 800.
+constexpr std::int16_t kViewWidth = 974;
+constexpr std::int16_t kViewHeight = 745;
+
+// With FIGURETTE_SCALE_PILED set, the annotated document is built as it was before its lengths
+// were placed as the program places them: every length's text on the one spot that a page
+// with no window gives, so that figures can be set against those taken on that document.
+bool PiledLengths() {
+  const char* piled = std::getenv("FIGURETTE_SCALE_PILED");
+  return piled != nullptr && *piled != 0;
+}
+
 // Groups of five on 40 by 30 cells: two labelled points, their segment, its length and a caption.
+// Each length is measured as a person measures it in the program, with the window showing its
+// points: the person works through the sketch a window at a time (the windows tile it, and each
+// window's groups are made in rows before the window moves on), and the program places each
+// length's text where it places every new value text in the window.
 void BuildAnnotated(SampleDocument& sample, int objects) {
-  OnCells(objects, 5, 100, 40, 30, [&](double h, double v) {
+  const bool piled = PiledLengths();
+  std::vector<std::pair<double, double>> cells;
+  OnCells(objects, 5, 100, 40, 30, [&](double h, double v) { cells.emplace_back(h, v); });
+  const auto window = [](const std::pair<double, double>& cell) {
+    return std::make_pair(static_cast<int>(cell.second) / kViewHeight, static_cast<int>(cell.first) / kViewWidth);
+  };
+  if (!piled) {
+    std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) { return window(a) < window(b); });
+  }
+  const ShortRect opening = sample.page->windowRect;
+  // One index of the placed texts serves the placements while the window stays, as it does for
+  // a command that makes many value texts.
+  const CaptionPlacementScope placing;
+  for (const auto& [h, v] : cells) {
     ObjectRecord* a = sample.Point(h, v);
     ObjectRecord* b = sample.Point(h + 20, v + 6);
     SampleDocument::Label(a, "A");
     SampleDocument::Label(b, "B");
     sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
+    if (!piled) {
+      const auto [row, column] = window({h, v});
+      const auto left = static_cast<std::int16_t>(column * kViewWidth);
+      const auto top = static_cast<std::int16_t>(row * kViewHeight);
+      sample.page->windowRect = ShortRect{left, top, static_cast<std::int16_t>(left + kViewWidth),
+                                          static_cast<std::int16_t>(top + kViewHeight)};
+    }
     sample.Make(MeasureDistanceConstruction, {a, b});
     SampleDocument::Caption("<T4xnote>", Preferences.defaultTextStyles[kTextKindTextObject],
                             static_cast<std::int16_t>(h), static_cast<std::int16_t>(v + 14));
-  });
+  }
+  // The document opens at the sketch's origin, as it did before its lengths were placed.
+  sample.page->windowRect = opening;
 }
 
 std::string DocumentOf(Kind kind, int objects) {
