@@ -9,7 +9,9 @@
 // 10^3 against the time the program spends answering its events, with the processor time of the
 // program at rest. A survey then chooses every core menu command under several selections and
 // documents and prints each row's growth (BM_ScaleEveryCommand; FIGURETTE_SCALE_ROWS=12,26 keeps
-// only those rows; FIGURETTE_SCALE_COMMANDS=paste,open keeps only those commands of the table).
+// only those rows; FIGURETTE_SCALE_COMMANDS=paste,open keeps only those commands of the table;
+// FIGURETTE_SCALE_PILED=1 builds the annotated document with every length's text on one spot;
+// FIGURETTE_SCALE_CPU=1 times by the processor time of the program's thread).
 //
 // Run:  build/release/bench/figurette_program_bench --benchmark_filter=Scale
 #include <benchmark/benchmark.h>
@@ -48,6 +50,7 @@
 #include "core/model/documents/documents.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/caption_placement.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
@@ -103,18 +106,56 @@ void BuildGridInView(SampleDocument& sample, int objects) {
   });
 }
 
+// The sketch area that the view shows in the benchmark's main window of 1024 by 800.
+constexpr std::int16_t kViewWidth = 974;
+constexpr std::int16_t kViewHeight = 745;
+
+// With FIGURETTE_SCALE_PILED set, the annotated document is built as it was before its lengths
+// were placed as the program places them: every length's text on the one spot that a page
+// with no window gives, so that figures can be set against those taken on that document.
+bool PiledLengths() {
+  const char* piled = std::getenv("FIGURETTE_SCALE_PILED");
+  return piled != nullptr && *piled != 0;
+}
+
 // Groups of five on 40 by 30 cells: two labelled points, their segment, its length and a caption.
+// Each length is measured as a person measures it in the program, with the window showing its
+// points: the person works through the sketch a window at a time (the windows tile it, and each
+// window's groups are made in rows before the window moves on), and the program places each
+// length's text where it places every new value text in the window.
 void BuildAnnotated(SampleDocument& sample, int objects) {
-  OnCells(objects, 5, 100, 40, 30, [&](double h, double v) {
+  const bool piled = PiledLengths();
+  std::vector<std::pair<double, double>> cells;
+  OnCells(objects, 5, 100, 40, 30, [&](double h, double v) { cells.emplace_back(h, v); });
+  const auto window = [](const std::pair<double, double>& cell) {
+    return std::make_pair(static_cast<int>(cell.second) / kViewHeight, static_cast<int>(cell.first) / kViewWidth);
+  };
+  if (!piled) {
+    std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) { return window(a) < window(b); });
+  }
+  const ShortRect opening = sample.page->windowRect;
+  // One index of the placed texts serves the placements while the window stays, as it does for
+  // a command that makes many value texts.
+  const CaptionPlacementScope placing;
+  for (const auto& [h, v] : cells) {
     ObjectRecord* a = sample.Point(h, v);
     ObjectRecord* b = sample.Point(h + 20, v + 6);
     SampleDocument::Label(a, "A");
     SampleDocument::Label(b, "B");
     sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
+    if (!piled) {
+      const auto [row, column] = window({h, v});
+      const auto left = static_cast<std::int16_t>(column * kViewWidth);
+      const auto top = static_cast<std::int16_t>(row * kViewHeight);
+      sample.page->windowRect = ShortRect{left, top, static_cast<std::int16_t>(left + kViewWidth),
+                                          static_cast<std::int16_t>(top + kViewHeight)};
+    }
     sample.Make(MeasureDistanceConstruction, {a, b});
     SampleDocument::Caption("<T4xnote>", Preferences.defaultTextStyles[kTextKindTextObject],
                             static_cast<std::int16_t>(h), static_cast<std::int16_t>(v + 14));
-  });
+  }
+  // The document opens at the sketch's origin, as it did before its lengths were placed.
+  sample.page->windowRect = opening;
 }
 
 std::string DocumentOf(Kind kind, int objects) {
@@ -155,6 +196,22 @@ void Settle(int milliseconds) {
   while (clock.elapsed() < milliseconds || (DirtyCommandGroups() != 0 && clock.elapsed() < 10000)) WaitingPass();
 }
 
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// With FIGURETTE_SCALE_CPU set, commands are timed by the processor time of the program's thread
+// rather than by the clock, which a machine busy with other work stretches.
+bool TimedByProcessor() {
+  static const bool byProcessor = [] {
+    const char* set = std::getenv("FIGURETTE_SCALE_CPU");
+    return set != nullptr && *set != 0;
+  }();
+  return byProcessor;
+}
+
 // Milliseconds from the command until the active view has painted; a command that paints
 // nothing within 250 ms is timed until it returned.
 double TimedToNextPaint(CFGTApp& app, const std::function<void()>& command) {
@@ -162,14 +219,17 @@ double TimedToNextPaint(CFGTApp& app, const std::function<void()>& command) {
   const int painted = before != nullptr ? before->PaintCount() : 0;
   QElapsedTimer clock;
   clock.start();
+  const double cpuStart = ThreadCpuMilliseconds();
+  const auto since = [&] {
+    return TimedByProcessor() ? ThreadCpuMilliseconds() - cpuStart : static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  };
   command();
-  const double ran = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  while (static_cast<double>(clock.elapsed()) < ran + 250) {
+  const double ran = since();
+  const double ranByClock = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  while (static_cast<double>(clock.elapsed()) < ranByClock + 250) {
     WaitingPass();
     CFGTView* view = ActiveView(app);
-    if (view != nullptr && (view != before || view->PaintCount() != painted)) {
-      return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    }
+    if (view != nullptr && (view != before || view->PaintCount() != painted)) return since();
   }
   return ran;
 }
@@ -350,15 +410,17 @@ std::int64_t HeapBytes() {
   return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
-// Bytes an object of the grid at 10^5: opened (no undo), and pasted (held by the sketch and by
+// Bytes an object of the grid (or of the annotated document) at 10^5: opened (no undo), and pasted (held by the sketch and by
 // the paste's undo step). Object records are cut from regions the program keeps, and the records
 // of freed objects are used again: writing the document freed as many records as one opening of
 // it takes, so that it is opened once first and measured as it is opened a second time. The copy
 // that the paste takes its objects from stays on the clipboard, which neither the sketch nor the
 // step holds: its bytes are a figure of their own, counted from the opened document to the copy,
 // and the paste's are counted from the copy on.
+// The annotated document is measured the same way (state.range(0) 1), its texts' markup and
+// layout counted in the bytes an object takes.
 void BM_ScaleBytesPerObject(benchmark::State& state) {
-  const std::string first = DocumentOf(Kind::kGrid, 100000);
+  const std::string first = DocumentOf(state.range(0) != 0 ? Kind::kAnnotated : Kind::kGrid, 100000);
   const std::string path = first + ".second.fgt";
   std::filesystem::copy_file(first, path, std::filesystem::copy_options::overwrite_existing);
   for (auto _ : state) {
@@ -860,7 +922,8 @@ void RegisterScaleBenchmarks() {
   (void)SetAlertPresenter(AnswerAlert);
   // Bytes first: the object records' regions stay for the program's lifetime, so that a document
   // opened after others were freed takes memory that is resident already.
-  benchmark::RegisterBenchmark("BM_ScaleBytesPerObject", BM_ScaleBytesPerObject)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ScaleBytesPerObject", BM_ScaleBytesPerObject)
+      ->ArgName("annotated")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
   // 10^6 last: which commands run there follows from their times at 10^5.
   for (const Kind kind : {Kind::kGrid, Kind::kAnnotated}) {
     for (const int objects : {1000, 10000, 100000}) RegisterCommands(kind, objects);

@@ -84,6 +84,16 @@ void FetchScanned(const ObjectRecord* object) {
   PrefetchForReading(&object->labelSlot);
 }
 
+// Asks for the parts of an object's own label block that the scan reads (whether the label is
+// shown, and its box), once the slot that holds its address has come: the blocks lie apart from
+// the records, and a sketch of labelled points would otherwise wait for each one in turn.
+void FetchLabelBlock(const ObjectRecord* object) {
+  if (const ObjectLabelBlock* block = ObjectOwnLabelBlock(object)) {
+    PrefetchForReading(&block->textStyle);
+    PrefetchForReading(&block->label.shown);
+  }
+}
+
 // How much of the class data after the header a draw routine reads first: a point's position,
 // a straight object's drawn ends.
 constexpr std::size_t kDrawnClassBytes = 2 * kMemoryLineSize;
@@ -142,8 +152,9 @@ class LayerWalk {
     const std::uint32_t end = order_->layerStart[layer_ + 1];
     for (std::uint32_t at = order_->layerStart[layer_]; at < end; ++at) {
       if (at + kScanFetchedAhead < end) FetchScanned(objects[at + kScanFetchedAhead]);
-      if (at + kScanFetchedAhead / 2 < end && fetchesWhole(objects[at + kScanFetchedAhead / 2])) {
-        FetchRecord(objects[at + kScanFetchedAhead / 2]);
+      if (at + kScanFetchedAhead / 2 < end) {
+        FetchLabelBlock(objects[at + kScanFetchedAhead / 2]);
+        if (fetchesWhole(objects[at + kScanFetchedAhead / 2])) FetchRecord(objects[at + kScanFetchedAhead / 2]);
       }
       // Halfway there the first line has come: an object drawn beyond its bounds has its drawn
       // extent read too.

@@ -208,6 +208,54 @@ TEST_F(DrawingPasses, TheKeptDrawOrderAndTheRingsGiveTheSameCallsAndTheOrderFoll
   EXPECT_TRUE(report.holds) << report.firstBroken;
 }
 
+// The order is made in one walk of the rings, its array growing as the walk goes: a sketch of
+// many objects in several layers gets an order that follows every ring, made again as the rings
+// grow past the room it kept. Where memory for it runs out at any request, the pass has no
+// order, or one that follows the rings, never a part of one.
+TEST_F(DrawingPasses, TheDrawOrderGrowsAsTheRingsAreWalkedAndIsWholeOrNone) {
+  auto build = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      At(i % 3 == 0 ? kTextObjectClass : kPointClass, static_cast<std::int16_t>(i % 200), static_cast<std::int16_t>(i / 200));
+    }
+  };
+  auto follows = [](const DrawOrder* order) {
+    std::uint32_t at = 0;
+    bool same = true;
+    for (std::int32_t layer = 0; layer < kDrawLayerCount; ++layer) {
+      same = same && order->layerStart[layer] == at;
+      ForEachInDrawLayer(CurrentSketch, layer, [&](ObjectRecord* object) {
+        same = same && at < order->capacity && order->objects[at] == object;
+        ++at;
+      });
+    }
+    return same && order->layerStart[kDrawLayerCount] == at && at <= order->capacity && order->picked != nullptr;
+  };
+  build(1000);
+  DrawOrder* order = TakeDrawOrder(CurrentSketch);
+  ASSERT_NE(order, nullptr);
+  EXPECT_TRUE(follows(order));
+  EXPECT_LE(order->capacity, 1000u + 1000u / 8 + 16);  // the room over is given back
+  GiveBackDrawOrder(order);
+  build(3000);  // past the room kept
+  order = TakeDrawOrder(CurrentSketch);
+  ASSERT_NE(order, nullptr);
+  EXPECT_TRUE(follows(order));
+  GiveBackDrawOrder(order);
+
+  for (int request = 1; request <= 16; ++request) {
+    FreeDrawOrder(CurrentSketch);
+    build(1);  // the rings changed: the order is made again
+    FailingAllocator allocator;
+    allocator.FailFromRequest(request);
+    order = TakeDrawOrder(CurrentSketch);
+    if (order != nullptr) {
+      EXPECT_TRUE(follows(order)) << "failing from request " << request;
+      GiveBackDrawOrder(order);
+    }
+    EXPECT_TRUE(order != nullptr || CurrentSketch->drawOrder == nullptr) << "failing from request " << request;
+  }
+}
+
 struct LayerModeCase {
   std::int32_t objectClass;
   std::int32_t layer;
