@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/model/documents/document_record.h"
+#include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "shell/app/child_placement.h"
 #include "shell/app/main_frame.h"
@@ -66,6 +67,15 @@ void CChildFrame::OnActivated() {
   StoreWindowSize();
   // A document with menus of its own brings them; the built-in ones stay otherwise.
   if (auto* frame = dynamic_cast<CMainFrame*>(TheMainFrame())) frame->InstallMenus(document->Record(), false);
+}
+
+void CChildFrame::OnSysClose() {
+  // The menu-description number of Close.
+  constexpr int kCloseNumber = 89;
+  // Close acts on the active window's document: a click on another window's close box makes
+  // that window the active one first, as any click on its title bar does.
+  if (QMdiArea* area = mdiArea(); area != nullptr && area->activeSubWindow() != this) area->setActiveSubWindow(this);
+  (void)RunBoundCoreCommand(kCloseNumber, kModeMotionRunning | kModeMotionPaused);  // no Close item: nothing
 }
 
 void CChildFrame::showEvent(QShowEvent* event) {

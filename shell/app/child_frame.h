@@ -18,6 +18,9 @@ class CChildFrame : public MdiChildFrame {
   void ActivateFrame() override;
 
  protected:
+  // The close box closes this window's document as the core's Close does, after ending a tool in
+  // use and the text being edited; it does nothing while Close is unavailable.
+  void OnSysClose() override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void OnActivated();

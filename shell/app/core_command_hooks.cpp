@@ -6,6 +6,7 @@
 #include "core/services/shell_commands.h"
 #include "core/startup/core_startup.h"
 #include "platform/services/shell_command_hooks.h"
+#include "shell/app/fgt_app.h"
 #include "shell/app/main_frame.h"
 #include "shell/app/shell_rows.h"
 #include "shell/bars/toolbox_bar.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr std::int32_t kPendingQuit = 1;
+constexpr std::int32_t kPendingQuitParameter = 1;
 constexpr std::int32_t kColourPickerHelpTopic = 47;
 
 QPointer<CMainFrame> Frame;
@@ -32,7 +34,7 @@ bool FrameworkCommandRow(std::int32_t command, ShellRowName* row) {
       {kFrameworkSaveAs, kShellSaveAsRow},       {kFrameworkSaveAsHtml, kShellSaveAsWebPageRow},
       {kFrameworkNew, kShellNewRow},             {kFrameworkClose, kShellCloseRow},
       {kFrameworkPrint, kShellPrintRow},         {kFrameworkPrintPreview, kShellPrintPreviewRow},
-      {kFrameworkPrintSetup, kShellPageSetupRow}, {kFrameworkQuit, kShellExitRow},
+      {kFrameworkPrintSetup, kShellPageSetupRow},
   };
   for (const Pair& pair : kRows) {
     if (pair.command != command) continue;
@@ -44,19 +46,19 @@ bool FrameworkCommandRow(std::int32_t command, ShellRowName* row) {
 
 bool PostCommand(std::int32_t command) {
   if (Frame.isNull()) return false;
+  // The quit request is taken by the next idle call, which closes the main window; the request
+  // is cleared before the documents are asked to save, so that a quit cancelled at a question,
+  // or an idle call while a question is up, asks nothing again.
+  if (command == kFrameworkQuit) {
+    SetPendingCommand(kPendingQuit, kPendingQuitParameter);
+    if (CFGTApp* app = CFGTApp::Instance()) app->WakeIdle();
+    return true;
+  }
   ShellRowName row = kShellNewRow;
   if (!FrameworkCommandRow(command, &row)) return false;
-  // The quit request stays raised, so that shutting the core down writes the preferences; the
-  // main window closes as soon as the command has returned.
-  const bool quit = command == kFrameworkQuit;
-  if (quit) SetPendingCommand(kPendingQuit, 0);
-  QTimer::singleShot(0, Frame.data(), [row, quit] {
+  QTimer::singleShot(0, Frame.data(), [row] {
     // A row with nothing to act on any longer does nothing.
-    if (Frame.isNull()) return;
-    (void)RunShellRow(row);
-    // A quit the person cancelled at a save question is over: left raised, the request would
-    // close the window again at the next idle call and ask the same question a second time.
-    if (quit && !Frame.isNull() && Frame->isVisible()) ClearPendingCommand();
+    if (!Frame.isNull()) (void)RunShellRow(row);
   });
   return true;
 }

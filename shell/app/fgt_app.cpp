@@ -155,6 +155,10 @@ void CFGTApp::ExitInstance() {
   started_ = false;
 }
 
+void CFGTApp::WakeIdle() {
+  if (idle_ != nullptr) idle_->Wake();
+}
+
 int CFGTApp::OnIdle(int count) {
   // Once the main window has closed, the core is stopped: nothing is left to do at idle.
   if (mainFrame_ == nullptr || mainFrame_->StageCounter() == 0) return kNoIdleStepDue;
@@ -162,7 +166,7 @@ int CFGTApp::OnIdle(int count) {
   std::int32_t parameter = 0;
   if (GetPendingCommand(&code, &parameter)) {
     ClearPendingCommand();
-    mainFrame_->close();
+    mainFrame_->CloseFrame();
     return kNoIdleStepDue;
   }
   if (ToolboxBar* toolbox = mainFrame_->Toolbox()) toolbox->SyncIfChanged();

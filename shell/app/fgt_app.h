@@ -38,6 +38,9 @@ class CFGTApp {
   void ExitInstance();
   // The milliseconds until it wants to run again (see RunIdleStep).
   int OnIdle(int count);
+  // The next idle call comes as soon as the events waiting now are handled, even when no input
+  // or deadline would bring one (the core posted a request for it).
+  void WakeIdle();
   // Opens through the document manager; a document opened as a copy gets a new name of its own.
   CScribbleDoc* OpenDocumentFile(const QString& path);
   // A file a second copy forwarded: opened only when it is a document of the program's kinds.

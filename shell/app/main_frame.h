@@ -23,6 +23,11 @@ class QKeyEvent;
 class QMenu;
 class ToolboxBar;
 
+// Runs the core's command of a menu-description number through its menu binding, as its menu
+// item would, after ending every active mode not kept; false (nothing done) when the menus bind
+// no item to it.
+bool RunBoundCoreCommand(int number, std::uint16_t keptModes);
+
 // The start-up stages, in order; a test may make one fail.
 enum class StartupStage : int { kNone = 0, kFontTable = 1, kCore = 2, kPlatform = 3, kSymbolFont = 4, kWindow = 5 };
 
@@ -65,6 +70,8 @@ class CMainFrame : public MdiMainFrame {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The close box quits as the core's Quit does; it does nothing when the menus lack Quit.
+  void OnSysClose() override;
   // The one-second timer: the application learns whether the screen saver runs.
   void timerEvent(QTimerEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -89,6 +89,21 @@ QAction* FindAction(const QWidget* menu, int id) {
 
 }  // namespace
 
+bool RunBoundCoreCommand(int number, std::uint16_t keptModes) {
+  int row = 0;
+  int binding = 0;
+  if (!CommandNumberToRow(number, &row) || !FindMenuBindingOfRow(row, &binding)) return false;
+  EndModesExcept(keptModes);
+  DispatchCoreMenuCommand(binding);
+  return true;
+}
+
+void CMainFrame::OnSysClose() {
+  // The menu-description number of Quit.
+  constexpr int kQuitNumber = 15;
+  (void)RunBoundCoreCommand(kQuitNumber, kModesKeptByMenus);  // without a Quit item the close box does nothing
+}
+
 void CMainFrame::BuildMenus() {
   LoadBaseMenu(menuBar());
   InsertShellRowItems();

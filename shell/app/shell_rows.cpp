@@ -104,7 +104,7 @@ void RecentFileState(const Targets& t, int index, ShellRowState* state) {
 }
 void RunPageSetup(const Targets& t, int) { (void)::RunPageSetup(t.app->MainFrame()); }  // a cancelled setup changes nothing
 void RunExit(const Targets& t, int) {
-  if (t.app->MainFrame() != nullptr) t.app->MainFrame()->close();
+  if (t.app->MainFrame() != nullptr) t.app->MainFrame()->CloseFrame();
 }
 void RunAbout(const Targets& t, int) { SplashWnd::ShowSplashWindow(t.app->MainFrame(), SplashWnd::kAbout); }
 void RunSave(const Targets& t, int) { (void)t.document->DoFileSave(); }  // a failed save has told why

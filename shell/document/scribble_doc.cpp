@@ -1,6 +1,8 @@
 #include "shell/document/scribble_doc.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -243,6 +245,19 @@ void CScribbleDoc::OnCloseDocument() {
   Document::OnCloseDocument();
 }
 
+bool CScribbleDoc::SaveModified() {
+  if (!NeedsSave()) return true;
+  if (!Frames().empty()) {
+    MdiChildFrame* frame = Frames().front();
+    if (QMdiArea* area = frame->mdiArea(); area != nullptr && area->activeSubWindow() != frame) {
+      area->setActiveSubWindow(frame);
+    }
+  }
+  QString name = CanSaveToOwnPath() ? QDir::toNativeSeparators(PathName()) : Title();
+  if (name.isEmpty()) name = QStringLiteral("Untitled");
+  return AskToSave(name);
+}
+
 bool CScribbleDoc::NeedsSave() const { return record_ != nullptr && DocumentNeedsSave(record_); }
 
 QString CScribbleDoc::DefaultExtension() const { return QString::fromLatin1(kSaveKinds[0].extension); }
@@ -310,5 +325,5 @@ void CScribbleDoc::SaveAsWebPage() {
 }
 
 void CScribbleDoc::CloseFromMenu() {
-  if (!Frames().empty()) Frames().front()->close();
+  if (!Frames().empty()) Frames().front()->CloseFrame();
 }

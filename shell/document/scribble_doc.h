@@ -26,6 +26,9 @@ class CScribbleDoc : public Document {
   bool OnSaveDocument(const QString& path) override;
   void OnCloseDocument() override;
   bool NeedsSave() const override;
+  // The question comes with the document's window in front, and names the file the document
+  // saves to (its title while it has none of its own).
+  bool SaveModified() override;
 
   DocumentRecord* Record() const { return record_; }
   // The active page, which the views show.

@@ -55,10 +55,11 @@ void Document::OnCloseDocument() {
   delete this;
 }
 
-bool Document::SaveModified() {
-  if (!NeedsSave()) return true;
+bool Document::SaveModified() { return !NeedsSave() || AskToSave(title_); }
+
+bool Document::AskToSave(const QString& name) {
   const SaveAnswer answer =
-      Manager != nullptr ? Manager->AskSaveChanges(QObject::tr("Save changes to %1?").arg(title_)) : SaveAnswer::kNo;
+      Manager != nullptr ? Manager->AskSaveChanges(QObject::tr("Save changes to %1?").arg(name)) : SaveAnswer::kNo;
   if (answer == SaveAnswer::kCancel) return false;
   if (answer == SaveAnswer::kNo) return true;
   return DoFileSave();

@@ -39,6 +39,8 @@ class Document {
   virtual void OnCloseDocument();
   // Asks to save a modified document: false when the person cancelled or the save failed.
   virtual bool SaveModified();
+  // The question itself, naming the document as given: false on Cancel or a failed save.
+  bool AskToSave(const QString& name);
   // Saves to path, or asks for one when path is empty or replace is false ("Save As").
   bool DoSave(const QString& path, bool replace);
   bool DoFileSave();

@@ -32,7 +32,23 @@ bool MdiChildFrame::OnCloseRequest() {
   return true;
 }
 
+void MdiChildFrame::CloseFrame() {
+  const bool before = closingByProgram_;
+  closingByProgram_ = true;
+  close();
+  closingByProgram_ = before;
+}
+
+void MdiChildFrame::OnSysClose() { CloseFrame(); }
+
 void MdiChildFrame::closeEvent(QCloseEvent* event) {
+  // The frame's own title bar and window menu close it with the same call as the program does,
+  // so the program marks its own closes; a frame whose document has gone closes at once.
+  if (document_ != nullptr && !closingByProgram_) {
+    event->ignore();
+    OnSysClose();
+    return;
+  }
   if (OnCloseRequest()) {
     event->accept();
   } else {
@@ -71,7 +87,14 @@ bool MdiMainFrame::OnCloseRequest() {
   return true;
 }
 
+void MdiMainFrame::OnSysClose() { CloseFrame(); }
+
 void MdiMainFrame::closeEvent(QCloseEvent* event) {
+  if (event->spontaneous()) {
+    event->ignore();
+    OnSysClose();
+    return;
+  }
   if (OnCloseRequest()) {
     event->accept();
   } else {

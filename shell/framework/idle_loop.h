@@ -17,6 +17,8 @@ class IdleLoop : public QObject {
   ~IdleLoop() override;
   // Runs the routine once now, as the event loop would when it turns idle; answers its wait.
   int RunOnce();
+  // The routine runs once the events waiting now are handled, whatever it last answered.
+  void Wake() { again_.start(0); }
   int Count() const { return count_; }
 
  protected:

@@ -39,9 +39,9 @@ constexpr std::uint16_t kCheckedText = 8;
 constexpr std::uint16_t kCheckedCategoryText = 2;
 const QString kTextSubmenuTitle = QStringLiteral("Te&xt");
 
-// Every item of the menu bar that stands for a binding of the core, by the binding's row.
-std::map<int, std::vector<QAction*>> CoreItemsByRow(QMenuBar* bar) {
-  std::map<int, std::vector<QAction*>> items;
+// Every item of the menu bar's menus and of their submenus, at any depth.
+std::vector<QAction*> MenuBarItems(QMenuBar* bar) {
+  std::vector<QAction*> items;
   std::vector<QMenu*> menus;
   for (QAction* title : bar->actions()) {
     if (title->menu() != nullptr) menus.push_back(title->menu());
@@ -50,14 +50,23 @@ std::map<int, std::vector<QAction*>> CoreItemsByRow(QMenuBar* bar) {
     QMenu* menu = menus.back();
     menus.pop_back();
     for (QAction* item : menu->actions()) {
-      std::int32_t binding = 0;
-      if (item->data().isValid() && MenuIdToBinding(item->data().toInt(), &binding)) {
-        items[MenuBindingRow(binding)].push_back(item);
-      }
-      // The text style row stands in the menus as the Text submenu.
-      if (item->menu() != nullptr && item->text() == kTextSubmenuTitle) items[kTextStyleRow].push_back(item);
+      items.push_back(item);
       if (item->menu() != nullptr) menus.push_back(item->menu());
     }
+  }
+  return items;
+}
+
+// Every item of the menu bar that stands for a binding of the core, by the binding's row.
+std::map<int, std::vector<QAction*>> CoreItemsByRow(QMenuBar* bar) {
+  std::map<int, std::vector<QAction*>> items;
+  for (QAction* item : MenuBarItems(bar)) {
+    std::int32_t binding = 0;
+    if (item->data().isValid() && MenuIdToBinding(item->data().toInt(), &binding)) {
+      items[MenuBindingRow(binding)].push_back(item);
+    }
+    // The text style row stands in the menus as the Text submenu.
+    if (item->menu() != nullptr && item->text() == kTextSubmenuTitle) items[kTextStyleRow].push_back(item);
   }
   return items;
 }
@@ -183,20 +192,11 @@ TEST(MenuRows, EachRowKeepsItsOneItemAcrossMenuBuilds) {
 // Every item of the menu bar that the shell built from one of its rows, by the row's id.
 std::map<std::int32_t, std::vector<QAction*>> ShellItemsById(QMenuBar* bar) {
   std::map<std::int32_t, std::vector<QAction*>> items;
-  std::vector<QMenu*> menus;
-  for (QAction* title : bar->actions()) {
-    if (title->menu() != nullptr) menus.push_back(title->menu());
-  }
-  while (!menus.empty()) {
-    QMenu* menu = menus.back();
-    menus.pop_back();
-    for (QAction* item : menu->actions()) {
-      ShellRowName row = kShellNewRow;
-      int index = 0;
-      const std::int32_t id = item->data().isValid() ? item->data().toInt() : 0;
-      if (id >= kShellRowIdFirst && ShellRowOfId(id, &row, &index)) items[id].push_back(item);
-      if (item->menu() != nullptr) menus.push_back(item->menu());
-    }
+  for (QAction* item : MenuBarItems(bar)) {
+    ShellRowName row = kShellNewRow;
+    int index = 0;
+    const std::int32_t id = item->data().isValid() ? item->data().toInt() : 0;
+    if (id >= kShellRowIdFirst && ShellRowOfId(id, &row, &index)) items[id].push_back(item);
   }
   return items;
 }

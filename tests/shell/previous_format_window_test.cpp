@@ -2,6 +2,7 @@
 // table and its button are on the page and in the window's pixels.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,12 +15,18 @@
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
+#include "core/tools/interaction/interaction_state.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/main_frame.h"
+#include "shell/app/shell_rows.h"
+#include "shell/document/fgt_doc_manager.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/sample_files.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shell/view/sketch_view_driver.h"
 #include "tests/support/kept_by_saving.h"
 #include "tests/support/previous_format_bytes.h"
 #include "tests/support/sample_documents.h"
@@ -123,6 +130,57 @@ TEST_F(PreviousFormatWindow, ASavedCopyReopensAsTheWindowShowedIt) {
   }
   EXPECT_EQ(axisLabels, (std::vector<int>{1, 0}));
   ExpectReopensAsRead(view->GetDocument()->Record(), "the old document in its window");
+}
+
+// The old document changed as a person changes it (a point put with the Point tool) and saved
+// with File > Save: the save asks for a name, offering a new one beside the old file; the old file
+// stays as it was, and the saved document reopens with every old object and the new point.
+TEST_F(PreviousFormatWindow, ChangedAndSavedItGoesToANewFileAndTheOldOneStays) {
+  const std::string oldPath = samples.PathOf("old.fgt");
+  const std::vector<std::uint8_t> oldBytes = ReadBytes(oldPath);
+  CScribbleDoc* document = view->GetDocument();
+  int before = 0;
+  for (const ObjectRecord* each = document->GetSketch()->firstObject; each != nullptr; each = each->next) ++before;
+  SketchViewDriver driver(program, document);
+  driver.ChooseTool(kToolPoint);
+  driver.Click({300, 60});
+  driver.ChooseTool(kToolTranslateArrow);
+
+  QString offered;
+  const QString newPath = QString::fromStdString(samples.PathOf("kept.fgt"));
+  program.app.DocManager()->SetFileNamePrompt([&](bool open, const QString& suggested) {
+    offered = open ? QString() : suggested;
+    return open ? QString() : newPath;
+  });
+  CMainFrame* frame = program.app.MainFrame();
+  frame->show();
+  ASSERT_TRUE(ChooseFromMenuBar(frame, frame->CoreItemOfRow(kSaveRow)));
+  ASSERT_TRUE(PumpUntil([&] { return !offered.isEmpty(); }));
+  PumpEvents(50);
+  EXPECT_NE(QFileInfo(offered).absoluteFilePath(), QFileInfo(QString::fromStdString(oldPath)).absoluteFilePath())
+      << "the name offered is not the old file's";
+  EXPECT_EQ(ReadBytes(oldPath), oldBytes) << "the old file is left as it was";
+  EXPECT_FALSE(document->NeedsSave());
+
+  RunShellRow(kShellCloseRow);
+  ASSERT_TRUE(PumpUntil([&] { return OpenScribbleDocs().empty(); }));
+  CScribbleDoc* reopened = program.app.OpenDocumentFile(newPath);
+  ASSERT_NE(reopened, nullptr);
+  int after = 0;
+  int axes = 0;
+  int tables = 0;
+  int buttons = 0;
+  for (const ObjectRecord* each = reopened->GetSketch()->firstObject; each != nullptr; each = each->next) {
+    ++after;
+    axes += each->objectClass == kAxisClass ? 1 : 0;
+    tables += each->objectClass == kTableClass ? 1 : 0;
+    buttons += each->objectClass == kActionButtonClass ? 1 : 0;
+  }
+  EXPECT_EQ(after, before + 1);
+  EXPECT_EQ(axes, 2);
+  EXPECT_EQ(tables, 1);
+  EXPECT_EQ(buttons, 1);
+  EXPECT_FALSE(reopened->NeedsSave()) << "a document of this version opens as itself";
 }
 
 }  // namespace

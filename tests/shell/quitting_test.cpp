@@ -33,7 +33,7 @@ struct QuitWay {
 const QuitWay kQuitWays[] = {
     {"Exit command", [](CFGTApp&) { RunShellRow(kShellExitRow); }},
     // The window system's close: the close box or the window manager.
-    {"close box", [](CFGTApp& app) { app.MainFrame()->windowHandle()->close(); }},
+    {"close box", [](CFGTApp& app) { CloseAsTheWindowManagerDoes(app.MainFrame()); }},
     // The core's own request, taken by the next idle call.
     {"the core's quit request",
      [](CFGTApp& app) {
@@ -112,7 +112,7 @@ TEST(Quitting, AQuitThatTheUserCancelsKeepsTheProgramAndWritesNothing) {
   ASSERT_FALSE(docs.empty());
   docs.front()->Record()->modified = 1;
   program.saveAnswers.push_back(SaveAnswer::kCancel);
-  program.app.MainFrame()->windowHandle()->close();
+  CloseAsTheWindowManagerDoes(program.app.MainFrame());
   PumpEvents(50);
   ASSERT_NE(program.app.MainFrame(), nullptr);
   EXPECT_TRUE(program.app.MainFrame()->isVisible());

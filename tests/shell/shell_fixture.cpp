@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QWidget>
@@ -132,6 +136,27 @@ void SystemClick(QWidget* widget, QPoint at) {
   }
 }
 
+void CloseAsTheWindowManagerDoes(QWidget* window) {
+  // Delivered to the widget's window, which hands it on as a close from outside the program, as
+  // it does the window system's.
+  QCloseEvent close;
+  if (QWindow* handle = window->windowHandle()) QCoreApplication::sendEvent(handle, &close);
+}
+
+QRect CloseBoxOf(QMdiSubWindow* window) {
+  // The title bar as the window lays it out: inside the frame's border, at the style's height.
+  QStyleOptionTitleBar option;
+  option.initFrom(window);
+  option.subControls = QStyle::SC_All;
+  option.titleBarFlags = window->windowFlags();
+  option.titleBarState = window->windowState();
+  option.text = window->windowTitle();
+  const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+  const int height = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window);
+  option.rect = QRect(border, border, window->width() - 2 * border, height - border);
+  return window->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, window);
+}
+
 RunningProgram::RunningProgram() {
   TestQtApplication();
   // Key events leave their modifiers in the application's keyboard state: a test that pressed
@@ -169,6 +194,7 @@ CFGTApp::StartResult RunningProgram::Start(const std::vector<std::string>& argum
     });
     app.DocManager()->SetQuestion([this](const QString& text) {
       saveQuestions.push_back(text);
+      if (whileAsked) whileAsked();
       if (saveAnswers.empty()) return SaveAnswer::kCancel;
       const SaveAnswer answer = saveAnswers.front();
       saveAnswers.pop_front();

@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -36,6 +37,12 @@ bool PumpUntil(Done done, int milliseconds = 2000);
 // holds no button, a press holds the left one.
 void SystemMouse(QWidget* widget, QEvent::Type type, QPoint at);
 void SystemClick(QWidget* widget, QPoint at);
+// The close request the window system hands the program when the close box of a top-level window
+// (drawn by the window manager) is clicked.
+void CloseAsTheWindowManagerDoes(QWidget* window);
+class QMdiSubWindow;
+// The close box of a document window's title bar, in the window's own coordinates.
+QRect CloseBoxOf(QMdiSubWindow* window);
 
 struct RecordedAlert {
   std::string caption;
@@ -81,6 +88,9 @@ class RunningProgram {
   // The answers to the framework's save-changes question, in order (then Cancel).
   std::deque<SaveAnswer> saveAnswers;
   std::vector<QString> saveQuestions;
+  // Runs while each save-changes question is up, as the question box's own event loop would
+  // (null: nothing).
+  std::function<void()> whileAsked;
 
   TemporaryFolder folder;
   AlertRecorder alerts;

@@ -9,13 +9,17 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "core/model/graph/selection.h"
@@ -25,6 +29,8 @@
 #include "shell/app/shell_rows.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
+#include "shell/document/fgt_doc_manager.h"
+#include "shell/document/scribble_doc.h"
 #include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
@@ -180,6 +186,78 @@ TEST(UnderAWindowManager, TheCustomToolsMenuShowsItsItemsPrompts) {
   std::cout << "custom tools menu, " << item << ": status line \"" << shown << "\"\n";
   EXPECT_EQ(item, "Create New Tool...");
   EXPECT_EQ(shown, "Create a new custom tool from the selected objects");
+}
+
+// The close boxes clicked where a person clicks them: the document window's on its title bar,
+// the main window's on the frame the window manager draws. Each asks its question in a real
+// message box that takes the keyboard; Escape (Cancel) keeps everything, N (No) goes on.
+TEST(UnderAWindowManager, TheCloseBoxesAskInABoxThatHasTheKeyboard) {
+  if (!UnderAWindowManager()) GTEST_SKIP() << "needs X and a window manager";
+  ShownProgram t;
+  t.program.app.DocManager()->SetQuestion({});
+  SketchViewDriver view(t.program);
+  view.ChooseTool(kToolPoint);
+  view.Click({150, 120});
+  view.ChooseTool(kToolTranslateArrow);
+  ASSERT_TRUE(view.document->NeedsSave());
+  auto* window = dynamic_cast<QMdiSubWindow*>(t.frame->ActiveChild());
+  ASSERT_NE(window, nullptr);
+
+  // Answers the question box with a key once it is up and has the keyboard; what it asked and
+  // whether it had the keyboard are kept.
+  struct Asked {
+    int count = 0;
+    std::string text;
+    bool keyboard = false;
+  };
+  auto answer = [&](Asked* asked, const char* key) {
+    return std::make_unique<ShownWindowWork>(
+        "the save question", [] { return ActiveModal<QMessageBox>(); },
+        [asked, key](QMessageBox* box) {
+          ++asked->count;
+          asked->text = box->text().toStdString();
+          asked->keyboard = PumpUntil([&] { return box->isActiveWindow(); }, 3000);
+          Pointer({QStringLiteral("key"), QString::fromLatin1(key)});
+        });
+  };
+
+  Asked byWindow;
+  {
+    auto watch = answer(&byWindow, "Escape");
+    MoveTo(window, CloseBoxOf(window).center());
+    Pointer({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(PumpUntil([&] { return watch->done; }, kShownWindowWait)) << "the document window asked";
+    PumpEvents(300);
+  }
+  std::cout << "document window's close box: \"" << byWindow.text << "\" asked " << byWindow.count
+            << " time(s), keyboard in the box: " << byWindow.keyboard << ", windows left after Escape: "
+            << t.frame->MdiArea()->subWindowList().size() << "\n";
+  EXPECT_EQ(byWindow.count, 1);
+  EXPECT_EQ(byWindow.text, "Save changes to " + view.document->Title().toStdString() + "?");
+  EXPECT_TRUE(byWindow.keyboard);
+  EXPECT_EQ(t.frame->MdiArea()->subWindowList().size(), 1);
+
+  // The main window's close box: at the right of the title bar that the window manager adds
+  // above the window.
+  Asked byMain;
+  const QRect outer = t.frame->frameGeometry();
+  const int titleBar = t.frame->geometry().top() - outer.top();
+  ASSERT_GT(titleBar, 8) << "the window manager framed the window";
+  const QPoint box(outer.right() - titleBar / 2 - 2, outer.top() + titleBar / 2);
+  for (const char* key : {"Escape", "n"}) {
+    const int before = byMain.count;
+    auto watch = answer(&byMain, key);
+    Pointer({QStringLiteral("mousemove"), QString::number(box.x()), QString::number(box.y())});
+    Pointer({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(PumpUntil([&] { return watch->done; }, kShownWindowWait)) << "the main window asked";
+    PumpEvents(300);
+    std::cout << "main window's close box, answered " << key << ": \"" << byMain.text << "\" asked "
+              << byMain.count - before << " time(s), keyboard in the box: " << byMain.keyboard
+              << ", main window shown after: " << t.frame->isVisible() << "\n";
+    EXPECT_EQ(byMain.count - before, 1);
+    EXPECT_TRUE(byMain.keyboard);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return !t.frame->isVisible(); }, 3000)) << "No to the only question quits";
 }
 
 }  // namespace

@@ -588,8 +588,6 @@ bool HoverWholeGiven(ObjectRecord* hit) {
   return StartTool(nullptr);
 }
 
-bool ToolEngineInUse() { return InUse(); }
-
 ToolEngineView CurrentToolEngineView() {
   if (!InUse()) return ToolEngineView{};
   return ToolEngineView{Engine().phase, Engine().target, Engine().hover, Engine().given.object, Engine().placedCount};

@@ -46,7 +46,6 @@ inline constexpr std::int32_t kToolMoveSlop = 7;
 // Starts a custom tool: its assumed givens are matched at once, the others by clicks. 100 when
 // memory is low; 203 when the sketch supplied every given and the tool is done.
 [[nodiscard]] ResultCode BeginCustomTool(SketchRecord* tool);
-bool ToolEngineInUse();
 void ToolHover(ShortPoint point, bool shift);
 // True while the tool goes on after the click.
 bool ToolClick(ShortPoint point, bool shift, bool allowConstraint);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/sketch/motion_state.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/selection.h"
 #include "core/model/objects/points.h"
@@ -116,7 +117,7 @@ TEST_P(EndedToolUse, LeavesWhatItMadeWithWholeLinksAndThePageClosesWhole) {
   const std::vector<ObjectRecord*> system = MakeAxisTool(frame, view, c.axis);
   ASSERT_EQ(system.size(), 6u);
   ObjectRecord* origin = system[0];
-  ASSERT_TRUE(ToolEngineInUse()) << "the new tool starts at once";
+  ASSERT_TRUE((ActiveModes & kModeToolInUse) != 0) << "the new tool starts at once";
   const RealPoint at = PointPosition(origin);
   const ShortPoint originAt{static_cast<std::int16_t>(at.h), static_cast<std::int16_t>(at.v)};
   const ShortPoint free{static_cast<std::int16_t>(at.h - 120), static_cast<std::int16_t>(at.v - 90)};
@@ -161,7 +162,7 @@ TEST_P(EndedToolUse, LeavesWhatItMadeWithWholeLinksAndThePageClosesWhole) {
   program.saveAnswers.push_back(SaveAnswer::kNo);
   ASSERT_TRUE(RunShellRow(kShellCloseRow));
   ASSERT_TRUE(PumpUntil([] { return FrontSketch == nullptr; }));
-  EXPECT_FALSE(ToolEngineInUse());
+  EXPECT_FALSE((ActiveModes & kModeToolInUse) != 0);
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 
@@ -195,7 +196,7 @@ TEST(EndedToolUseByTheScriptView, AStepsPropertiesEndTheUseFirst) {
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return bar->isVisible(); }));
   view.Move({60, 60});
-  ASSERT_TRUE(ToolEngineInUse());
+  ASSERT_TRUE((ActiveModes & kModeToolInUse) != 0);
   ASSERT_GT(view.PageObjects().size(), system.size()) << "the use previews its steps";
   int sheets = 0;
   bool inUseWhileShown = true;
@@ -206,7 +207,7 @@ TEST(EndedToolUseByTheScriptView, AStepsPropertiesEndTheUseFirst) {
       auto* sheet = dynamic_cast<QDialog*>(widget);
       if (sheet == nullptr || !sheet->isVisible()) continue;
       ++sheets;
-      inUseWhileShown = ToolEngineInUse();
+      inUseWhileShown = (ActiveModes & kModeToolInUse) != 0;
       objectsWhileShown = view.PageObjects().size();
       sheet->accept();
     }
@@ -220,7 +221,7 @@ TEST(EndedToolUseByTheScriptView, AStepsPropertiesEndTheUseFirst) {
   EXPECT_FALSE(inUseWhileShown);
   EXPECT_EQ(objectsWhileShown, system.size()) << "the preview went with the use";
   view.Move({90, 60});
-  EXPECT_TRUE(ToolEngineInUse()) << "started again by the next move";
+  EXPECT_TRUE((ActiveModes & kModeToolInUse) != 0) << "started again by the next move";
   view.Click({90, 60});
   view.Move({130, 60});
   EXPECT_EQ(BrokenLinks(view.sketch), "");

@@ -13,8 +13,10 @@
 #include "shell/view/fgt_view.h"
 #include "tests/shell/shell_fixture.h"
 
-SketchViewDriver::SketchViewDriver(RunningProgram&) {
-  document = OpenScribbleDocs().front();
+SketchViewDriver::SketchViewDriver(RunningProgram& program) : SketchViewDriver(program, OpenScribbleDocs().front()) {}
+
+SketchViewDriver::SketchViewDriver(RunningProgram&, CScribbleDoc* shown) {
+  document = shown;
   view = dynamic_cast<CFGTView*>(document->Views().front());
   sketch = document->GetSketch();
   EXPECT_TRUE(PumpUntil([&] { return FrontSketch == sketch; }));

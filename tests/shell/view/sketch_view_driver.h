@@ -22,6 +22,8 @@ class SketchViewDriver {
  public:
   // The first open document's view, once its sketch is the front sketch.
   explicit SketchViewDriver(RunningProgram& program);
+  // The document's first view, once its sketch is the front sketch.
+  SketchViewDriver(RunningProgram& program, CScribbleDoc* document);
 
   void Press(ShortPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier);
   void Move(ShortPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier);

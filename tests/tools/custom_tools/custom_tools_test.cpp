@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/sketch/motion_state.h"
 #include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
 #include "core/expr/calculation_objects.h"
@@ -585,7 +586,7 @@ TEST(CustomToolsInUse, ADocumentFreedWhileItsNewToolIsInUseIsFreedWhole) {
     Select(chosen);
     const std::size_t before = PageObjects(sample->page).size();
     ASSERT_TRUE(NewToolFromSelection());
-    ASSERT_TRUE(ToolEngineInUse());
+    ASSERT_TRUE((ActiveModes & kModeToolInUse) != 0);
     EXPECT_GT(PageObjects(sample->page).size(), before) << "the tool built its steps on the page's origin";
     SetCurrentSketch(nullptr, nullptr);
     FrontSketch = nullptr;
@@ -593,7 +594,7 @@ TEST(CustomToolsInUse, ADocumentFreedWhileItsNewToolIsInUseIsFreedWhole) {
     FreeDocumentRecord(sample->document);
     sample->document = nullptr;
     delete sample;
-    EXPECT_FALSE(ToolEngineInUse());
+    EXPECT_FALSE((ActiveModes & kModeToolInUse) != 0);
     EXPECT_EQ(GetScriptViewTool(nullptr), nullptr);
   }
 }

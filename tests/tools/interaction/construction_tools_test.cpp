@@ -4,6 +4,7 @@
 // open documents keep their tools apart.
 #include <gtest/gtest.h>
 
+#include "core/model/sketch/motion_state.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
@@ -222,7 +223,7 @@ TEST(ConstructionTools, EachDocumentKeepsItsOwnToolInUse) {
     EXPECT_EQ(second.sketch()->toolEngine.placedCount, 1);
   }
   // Closing the second document, its tool in use, leaves the first page as it was.
-  EXPECT_FALSE(ToolEngineInUse());
+  EXPECT_FALSE((ActiveModes & kModeToolInUse) != 0);
   EXPECT_EQ(first.Objects(), Objects{a});
   EXPECT_TRUE(NoToolKept(first.sketch()));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/sketch/motion_state.h"
 #include "core/files/streams.h"
 #include "core/foundation/random.h"
 #include "core/model/documents/document_record.h"
@@ -130,7 +131,7 @@ TEST_F(CustomToolInUse, ClickingTheGivensBuildsTheStepsOnThemAsOneUndoableStep) 
     BisectorTool bisector(view);
     ASSERT_NE(bisector.tool, nullptr);
     EXPECT_EQ(ToolId, kToolCustomInUse);
-    EXPECT_TRUE(ToolEngineInUse());
+    EXPECT_TRUE((ActiveModes & kModeToolInUse) != 0);
     const std::size_t before = Kept(view).size();
     const std::int32_t undoBefore = view.UndoSteps();
 
@@ -189,7 +190,7 @@ TEST_F(CustomToolInUse, TheStepsArePreviewedWhileTheLastGivenIsSoughtAndEscapeKe
   EXPECT_NE(StatusPrompt().find("...to"), std::string::npos) << StatusPrompt();
 
   view.Escape();
-  EXPECT_FALSE(ToolEngineInUse());
+  EXPECT_FALSE((ActiveModes & kModeToolInUse) != 0);
   EXPECT_EQ(first->drawFlags & kObjectHighlightBit, 0);
   EXPECT_EQ(After(Kept(view), before), Objects{first}) << "the previews go, the clicked point stays";
   EXPECT_EQ(first->toolPreview, 0);
@@ -292,7 +293,7 @@ TEST_F(CustomToolInUse, GivensMarkedForToolsAreFoundByTheirLabelsWithoutAClick) 
             (std::vector<std::int32_t>{SegmentThroughTwoPointsConstruction, MidpointConstruction}));
   EXPECT_EQ(ObjectParent(built[0], 0), p2);
   EXPECT_EQ(ObjectParent(built[0], 1), q2);
-  EXPECT_FALSE(ToolEngineInUse());
+  EXPECT_FALSE((ActiveModes & kModeToolInUse) != 0);
   EXPECT_EQ(ToolId, kToolTranslateArrow) << "a tool done without a click hands over to the arrow";
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
   EXPECT_EQ(Kept(view).size(), ready);
@@ -347,10 +348,10 @@ TEST_F(CustomToolInUse, AToolThatGoesAwayWhileInUseEndsAndKeepsWhatWasClicked) {
   view.Click(300, 100);
   ToolList* list = DocumentToolList(CurrentDocument);
   RemoveToolListEntry(list, ToolListCount(list) - 1, true);
-  EXPECT_FALSE(ToolEngineInUse());
+  EXPECT_FALSE((ActiveModes & kModeToolInUse) != 0);
   view.Move({340, 220});
   view.Click(340, 220);
-  EXPECT_FALSE(ToolEngineInUse());
+  EXPECT_FALSE((ActiveModes & kModeToolInUse) != 0);
   EXPECT_EQ(After(Kept(view), before).size(), 1u) << "the clicked point stays, nothing more is built";
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
   EXPECT_EQ(Kept(view).size(), before);
