@@ -206,12 +206,14 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
 }  // namespace
 
 [[nodiscard]] ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* definition,
-                                              CompiledExpression* code, PointerList parents, std::int32_t category) {
-  CalculationEditPart part{object, *definition, *code, parents, category};
+                                              CompiledExpression* code, PointerList* parents, std::int32_t category) {
+  CalculationEditPart part{object, *definition, *code, *parents, category};
   const ResultCode result = ApplyCalculationEdits(&part, 1);
-  if (result == kResultSuccess) {
+  // The step empties the part once it is made: it owns them from then on.
+  if (part.object == nullptr) {
     *definition = ExpressionDefinition{};
     *code = CompiledExpression{};
+    *parents = 0;
   }
   return result;
 }
