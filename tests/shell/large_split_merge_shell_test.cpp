@@ -1,7 +1,8 @@
 // Split Point chosen from the menu bar in the running program on a point with 540,000 translated
 // images, each a use of its own: its step, some 17 MB, is more than one undo chunk holds. Undo
-// and Redo from the Edit menu give the sketch back; without memory for the step's record, the
-// person is told there is not enough memory and nothing changes.
+// and Redo from the Edit menu give the sketch back; without memory for the step's record, or for
+// the lists the split works out its groups in, the person is told there is not enough memory and
+// nothing changes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
