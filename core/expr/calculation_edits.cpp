@@ -74,9 +74,9 @@ bool SwapWithObject(EditEntry* entry) {
   data->cache = FunctionCallCache{};
   // An edited calculation is a free object without parents, and a calculation or function with.
   if (object->constructionIndex != DerivativeConstruction) {
-    object->constructionIndex = !hasParents                                    ? IndependentObjectConstruction
+    object->constructionIndex = !hasParents                                 ? IndependentObjectConstruction
                                 : data->definition.form == kFormCalculation ? CalculationOfValuesConstruction
-                                                                              : FunctionDefinitionConstruction;
+                                                                            : FunctionDefinitionConstruction;
   }
   ++object->changeStamp;
   NoteObjectsChanged();
@@ -90,7 +90,9 @@ CORE_STATE(EditInProgress);
 bool DimensionChangeReached = false;
 CORE_STATE(DimensionChangeReached);
 
-bool SameUnits(const UnitPowers& a, const UnitPowers& b) { return (a.inconsistent != 0 && b.inconsistent != 0) || a == b; }
+bool SameUnits(const UnitPowers& a, const UnitPowers& b) {
+  return (a.inconsistent != 0 && b.inconsistent != 0) || a == b;
+}
 
 // A calculation's precision, category and text follow its units; a function forgets its calls.
 void RefreshUnitsOf(ObjectRecord* object) {
@@ -129,30 +131,29 @@ void RefreshAfterEdit(ObjectRecord* first) {
   UndoRunEntries data(run, sizeof(EditEntry));
   const std::size_t count = data.Count();
   if (count == 0 || !data.Whole()) return kResultDamagedUndoRecord;
+  // The entries swapped so far swap back, newest first, so that the chunk changes nothing and a
+  // later try swaps them all again.
+  const auto swapBack = [&](std::size_t swapped) {
+    for (std::size_t back = swapped; back-- > 0;) {
+      const std::size_t done = undo ? count - 1 - back : back;
+      EditEntry again = EntryAt(data, done);
+      (void)SwapWithObject(&again);
+      PutEntry(data, done, again);
+    }
+    return kResultOutOfMemory;
+  };
   for (std::size_t step = 0; step < count; ++step) {
     const std::size_t index = undo ? count - 1 - step : step;
     EditEntry entry = EntryAt(data, index);
     const bool swapped = SwapWithObject(&entry);
     PutEntry(data, index, entry);
-    if (!swapped) {
-      // The failed entry is as it was; those swapped before it swap back, newest first, so that
-      // the chunk changes nothing and a later try swaps them all again.
-      for (std::size_t back = step; back-- > 0;) {
-        const std::size_t done = undo ? count - 1 - back : back;
-        EditEntry again = EntryAt(data, done);
-        (void)SwapWithObject(&again);
-        PutEntry(data, done, again);
-      }
-      return kResultOutOfMemory;
-    }
+    if (!swapped) return swapBack(step);  // the failed entry is as it was
   }
   // New parents may come later in the list than the object: it moves after them, with what is
-  // built on it, before anything is updated in list order.
-  if (count == 1) {
-    ReorderAfterParents(EntryAt(data, 0).object);
-  } else {
-    RestoreDependencyOrder();
-  }
+  // built on it, before anything is updated in list order. Without memory for the new order the
+  // edits go back.
+  const bool reordered = count == 1 ? ReorderAfterParents(EntryAt(data, 0).object) : RestoreDependencyOrder();
+  if (!reordered) return swapBack(count);
   // Each entry now holds the code the object had before the replay.
   for (std::size_t index = 0; index < count; ++index) {
     const EditEntry entry = EntryAt(data, index);
@@ -204,13 +205,15 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
 
 }  // namespace
 
-[[nodiscard]] ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
-                                PointerList parents, std::int32_t category) {
-  CalculationEditPart part{object, *definition, *code, parents, category};
+[[nodiscard]] ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* definition,
+                                              CompiledExpression* code, PointerList* parents, std::int32_t category) {
+  CalculationEditPart part{object, *definition, *code, *parents, category};
   const ResultCode result = ApplyCalculationEdits(&part, 1);
-  if (result == kResultSuccess) {
+  // The step empties the part once it is made: it owns them from then on.
+  if (part.object == nullptr) {
     *definition = ExpressionDefinition{};
     *code = CompiledExpression{};
+    *parents = 0;
   }
   return result;
 }

@@ -16,10 +16,11 @@ inline constexpr std::uint16_t kUndoNameEdit = 16;
 inline constexpr std::uint16_t kUndoNameAnimate = 21;
 
 // Gives the object the new definition, code, parents and category as one undoable step, and
-// brings its dependents up to date. On success (0) the object owns them; on failure (100) the
-// caller still does and nothing changed.
+// brings its dependents up to date. On success (0) the object owns them and they are emptied; on
+// failure (100) nothing changed and the caller owns what is left in them: a step that was made
+// but could not be played takes them with it, and empties them too.
 [[nodiscard]] ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* definition,
-                                              CompiledExpression* code, PointerList parents, std::int32_t category);
+                                              CompiledExpression* code, PointerList* parents, std::int32_t category);
 
 // One object's new state in an edit of several objects.
 struct CalculationEditPart {

@@ -42,9 +42,9 @@ bool ReadValue(const ObjectRecord* object, double* value) {
 bool Parts(ObjectRecord* object, CalculationParts* parts) {
   if (!IsCalculationObject(object)) return false;
   CalculationData* data = Calculation(object);
-  *parts = CalculationParts{&data->definition, &data->code, &data->cache, &data->measurement.value,
-                            &data->measurement.valueDefined,
-                            object->parents};
+  *parts = CalculationParts{
+      &data->definition, &data->code, &data->cache, &data->measurement.value, &data->measurement.valueDefined,
+      object->parents};
   return true;
 }
 
@@ -58,7 +58,9 @@ UnitPowers Dimensions(const ObjectRecord* object) {
   return UnitPowers{0, 0, 0};
 }
 
-void SetCategory(ObjectRecord* object, std::int32_t category) { object->category = static_cast<std::uint8_t>(category); }
+void SetCategory(ObjectRecord* object, std::int32_t category) {
+  object->category = static_cast<std::uint8_t>(category);
+}
 std::int32_t Category(const ObjectRecord* object) { return object->category; }
 
 std::int32_t Label(const ObjectRecord* object, char* buffer, std::int32_t size) {
@@ -74,7 +76,7 @@ std::int32_t Label(const ObjectRecord* object, char* buffer, std::int32_t size) 
 }
 
 [[nodiscard]] ResultCode ReplaceDefinition(ObjectRecord* object, ExpressionDefinition* definition,
-                                           CompiledExpression* code, PointerList parents, std::int32_t category) {
+                                           CompiledExpression* code, PointerList* parents, std::int32_t category) {
   return ApplyCalculationEdit(object, definition, code, parents, category);
 }
 
@@ -99,9 +101,16 @@ void UnitsSlot(const ObjectRecord* object, std::int32_t* lengthPower, std::int32
   *inconsistent = mixed != 0;
 }
 
-constexpr CalculationClassRoutines kClassRoutines = {
-    InitSlot,      DestroyCalculation, CopyCalculationValue, TransferCalculationRecord, SameDefinitionSlot,
-    RecomputeCalculation, ReadValueSlot, ShowsValueSlot, EvaluateSlot, UnitsSlot};
+constexpr CalculationClassRoutines kClassRoutines = {InitSlot,
+                                                     DestroyCalculation,
+                                                     CopyCalculationValue,
+                                                     TransferCalculationRecord,
+                                                     SameDefinitionSlot,
+                                                     RecomputeCalculation,
+                                                     ReadValueSlot,
+                                                     ShowsValueSlot,
+                                                     EvaluateSlot,
+                                                     UnitsSlot};
 
 const CalculationClassRoutines* SavedRoutines = nullptr;
 CORE_STATE(SavedRoutines);
@@ -110,7 +119,8 @@ CORE_STATE(SavedAccess);
 
 }  // namespace
 
-[[nodiscard]] ResultCode CheckStoredCalculation(const CalculationSettings* settings, std::int32_t construction, PointerList parents) {
+[[nodiscard]] ResultCode CheckStoredCalculation(const CalculationSettings* settings, std::int32_t construction,
+                                                PointerList parents) {
   if (settings == nullptr) return kStoredRecordDamaged;
   // Compiled as the init will compile it, on a copy: compiling renumbers the parent tokens.
   const std::int32_t count = settings->tokenCount > 0 ? settings->tokenCount : 0;
@@ -118,7 +128,8 @@ CORE_STATE(SavedAccess);
   if (tokens == nullptr) return kResultOutOfMemory;
   if (count > 0) std::memcpy(tokens, settings->tokens, sizeof(ExpressionToken) * static_cast<std::size_t>(count));
   ExpressionDefinition definition{settings->form, count, tokens};
-  auto* pinned = construction == DerivativeConstruction ? static_cast<ObjectRecord*>(PointerListAt(parents, 0)) : nullptr;
+  auto* pinned =
+      construction == DerivativeConstruction ? static_cast<ObjectRecord*>(PointerListAt(parents, 0)) : nullptr;
   CompiledExpression code{};
   PointerList compiledParents = 0;
   const CompileResult compiled = CompileExpression(&definition, parents, pinned, &code, &compiledParents, nullptr);

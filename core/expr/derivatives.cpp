@@ -20,8 +20,8 @@ constexpr double kExactLiterals[] = {0};
 // (f(x+h)-f(x-h))/(2h), with literals 1 and 2 h and 2h; the sum is in the order the formula
 // writer prints as x+h.
 constexpr ExpressionToken kApproximateCode[] = {
-    kClassLiteral | 1, kVariable,         kTokenPlus,  kCallSource, kVariable,         kClassLiteral | 1,
-    kTokenMinus,       kCallSource,       kTokenMinus, kClassLiteral | 2, kTokenDivide,
+    kClassLiteral | 1, kVariable,   kTokenPlus,  kCallSource,       kVariable,    kClassLiteral | 1,
+    kTokenMinus,       kCallSource, kTokenMinus, kClassLiteral | 2, kTokenDivide,
 };
 constexpr double kApproximateLiterals[] = {0, kDerivativeHalfStep, kDerivativeStep};
 
@@ -44,8 +44,8 @@ bool CopyTemplate(const ExpressionToken (&code)[CodeLength], const double (&lite
 
 }  // namespace
 
-[[nodiscard]] ResultCode CalculationToInfixTokens(ExpressionDefinition* definition, PointerList* parents, ObjectRecord* source,
-                                    bool exact, ProgressRecord* progress) {
+[[nodiscard]] ResultCode CalculationToInfixTokens(ExpressionDefinition* definition, PointerList* parents,
+                                                  ObjectRecord* source, bool exact, ProgressRecord* progress) {
   *definition = ExpressionDefinition{};
   *parents = 0;
   CalculationParts sourceParts{};
@@ -90,9 +90,8 @@ bool CopyTemplate(const ExpressionToken (&code)[CodeLength], const double (&lite
   const CompileResult compiled = CompileExpression(&definition, parents, source, &code, &compiledParents, nullptr);
   PointerListFree(&parents);
   if (compiled == kCompileSuccess) {
-    result = ExpressionObjects().replaceDefinition(
-        derivative, &definition, &code, compiledParents,
-        exact ? kCategoryDerivative : kCategoryApproximateDerivative);
+    result = ExpressionObjects().replaceDefinition(derivative, &definition, &code, &compiledParents,
+                                                   exact ? kCategoryDerivative : kCategoryApproximateDerivative);
     if (result != kResultSuccess) {
       FreeCompiledExpression(&code);
       PointerListFree(&compiledParents);

@@ -14,7 +14,7 @@ std::int32_t NoLabel(const ObjectRecord*, char* buffer, std::int32_t size) {
   if (size > 0) buffer[0] = '\0';
   return 0;
 }
-[[nodiscard]] ResultCode NoEdit(ObjectRecord*, ExpressionDefinition*, CompiledExpression*, PointerList, std::int32_t) {
+[[nodiscard]] ResultCode NoEdit(ObjectRecord*, ExpressionDefinition*, CompiledExpression*, PointerList*, std::int32_t) {
   return kResultAbandoned;
 }
 constexpr ExpressionObjectAccess kNoObjects = {NoValue,        NoCalculation, NoDimensions, NotPlainNumber,

@@ -45,9 +45,10 @@ struct ExpressionObjectAccess {
   // Copies the object's label (at most size - 1 bytes and a NUL); answers its length.
   std::int32_t (*label)(const ObjectRecord* object, char* buffer, std::int32_t size);
   // Gives a calculation a new definition, code, parents and category as one undoable edit. On
-  // success (0) the object owns them; on failure the caller still does and the object is unchanged.
+  // success (0) the object owns them; on failure the object is unchanged and the caller owns what
+  // is left in them (an edit that was recorded but could not be played freed them with its step).
   ResultCode (*replaceDefinition)(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
-                                  PointerList parents, std::int32_t category);
+                                  PointerList* parents, std::int32_t category);
 };
 
 // Installs the access record (null restores the default); returns the previous one.

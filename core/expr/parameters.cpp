@@ -32,7 +32,8 @@ bool IsLiteralClass(ExpressionToken tokenClass) {
 
 ExpressionToken UnitTokenFor(std::int32_t category) {
   if (category == kAngleParameterCategory) return static_cast<ExpressionToken>(kTokenAngleUnit + SketchAngleUnit());
-  if (category == kDistanceParameterCategory) return static_cast<ExpressionToken>(kTokenLengthUnit + SketchLengthUnit());
+  if (category == kDistanceParameterCategory)
+    return static_cast<ExpressionToken>(kTokenLengthUnit + SketchLengthUnit());
   return 0;
 }
 
@@ -45,8 +46,8 @@ std::int32_t NumberTokens(double value, ExpressionToken unit, ExpressionToken* t
   const char separator = DecimalSeparator();
   // Mantissa up to the exponent marker, without trailing zeros and a bare separator.
   const char* marker = std::strchr(text, 'e');
-  std::int32_t mantissaLength = marker != nullptr ? static_cast<std::int32_t>(marker - text)
-                                                  : static_cast<std::int32_t>(std::strlen(text));
+  std::int32_t mantissaLength =
+      marker != nullptr ? static_cast<std::int32_t>(marker - text) : static_cast<std::int32_t>(std::strlen(text));
   if (std::memchr(text, separator, static_cast<std::size_t>(mantissaLength)) != nullptr) {
     while (mantissaLength > 0 && text[mantissaLength - 1] == '0') --mantissaLength;
     if (mantissaLength > 0 && text[mantissaLength - 1] == separator) --mantissaLength;
@@ -115,8 +116,7 @@ bool IsPlainNumberCalculation(const ObjectRecord* object) {
 }
 
 bool IsParameter(const ObjectRecord* object) {
-  return CategoryIsA(object->category, kParameterCategory) ||
-         CategoryIsA(object->category, kAngleParameterCategory) ||
+  return CategoryIsA(object->category, kParameterCategory) || CategoryIsA(object->category, kAngleParameterCategory) ||
          CategoryIsA(object->category, kDistanceParameterCategory);
 }
 
@@ -227,8 +227,7 @@ double GetParameterValue(const ObjectRecord* object) { return Calculation(object
 
 bool SetParameterValue(ObjectRecord* object, double value, bool recordUndo) {
   CalculationData* data = Calculation(object);
-  ExpressionDefinition definition{data->definition.form, 0,
-                                  AllocCoreRecords<ExpressionToken>(kParameterTokenRoom, 0)};
+  ExpressionDefinition definition{data->definition.form, 0, AllocCoreRecords<ExpressionToken>(kParameterTokenRoom, 0)};
   if (definition.tokens == nullptr) return false;
   if (!NumberToCalculatorTokens(&definition, kParameterTokenRoom, value, ParameterKind(object))) {
     FreeCoreMemory(definition.tokens);
@@ -240,10 +239,9 @@ bool SetParameterValue(ObjectRecord* object, double value, bool recordUndo) {
     FreeCoreMemory(definition.tokens);
     return false;
   }
-  const std::int32_t category =
-      CalculationCategoryForUnits(code.units, true);
+  const std::int32_t category = CalculationCategoryForUnits(code.units, true);
   if (recordUndo) {
-    const ResultCode result = ApplyCalculationEdit(object, &definition, &code, parents, category);
+    const ResultCode result = ApplyCalculationEdit(object, &definition, &code, &parents, category);
     if (result != kResultSuccess) {
       FreeCoreMemory(definition.tokens);
       FreeCompiledExpression(&code);

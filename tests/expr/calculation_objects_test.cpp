@@ -209,7 +209,7 @@ TEST(CalculationObjects, AnUndoableEditSwapsDefinitionsBothWays) {
   PointerList parents = 0;
   ASSERT_EQ(CompileExpression(&definition, given, nullptr, &code, &parents, nullptr), kCompileSuccess);
   PointerListFree(&given);
-  ASSERT_EQ(ApplyCalculationEdit(c, &definition, &code, parents, kPlainMeasurementCategory), kResultSuccess);
+  ASSERT_EQ(ApplyCalculationEdit(c, &definition, &code, &parents, kPlainMeasurementCategory), kResultSuccess);
   EXPECT_EQ(definition.tokens, nullptr);
   EXPECT_EQ(CalculationSketch::Value(c), 8);
   EXPECT_EQ(shown(), "b+1 = 8.00");

@@ -461,7 +461,7 @@ TEST_F(FunctionPlots, EditingAFunctionsFormCarriesItsPlotsDomain) {
       FreeCoreMemory(definition.tokens);
       return kResultOutOfMemory;
     }
-    return ApplyCalculationEdit(f, &definition, &code, parents, kFunctionCategory);
+    return ApplyCalculationEdit(f, &definition, &code, &parents, kFunctionCategory);
   };
   auto range = [&] { return std::vector<double>{CurveData(plot)->domain.start, CurveData(plot)->domain.end}; };
   const std::vector<double> before{-3, 4};

@@ -281,15 +281,15 @@ TEST(IterateDialog, PreImagesThatHangOnAnotherLeaveTheSelectionWithOneNotice) {
     segment = ObjectParent(running.midpoint, 0);
   }
   running.Select({running.p, segment, running.midpoint});
-  std::vector<ObjectRecord*> selectedInDialog;
+  SelectionList selectedInDialog;
   running.Run([] { (void)RunCommandAction(kActionIterate, 0); },
               [&](IterateDialog* dialog) {
-                selectedInDialog = SelectionOldestFirst(running.view->sketch);
+                EXPECT_TRUE(SelectionOldestFirst(running.view->sketch, &selectedInDialog));
                 dialog->reject();
               });
   ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(running.program.alerts.Alerts()[0].caption, "Conflicting Pre-Images");
-  EXPECT_EQ(selectedInDialog, std::vector<ObjectRecord*>{running.p});
+  EXPECT_EQ(selectedInDialog, SelectionList{running.p});
 }
 
 QImage ViewPicture(MidpointProgram& running) { return SketchViewPicture(*running.view); }

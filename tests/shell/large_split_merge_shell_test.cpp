@@ -1,7 +1,8 @@
 // Split Point chosen from the menu bar in the running program on a point with 540,000 translated
 // images, each a use of its own: its step, some 17 MB, is more than one undo chunk holds. Undo
-// and Redo from the Edit menu give the sketch back; without memory for the step's record, the
-// person is told there is not enough memory and nothing changes.
+// and Redo from the Edit menu give the sketch back; without memory for the step's record, or for
+// the lists the split works out its groups in, the person is told there is not enough memory and
+// nothing changes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -112,6 +113,31 @@ TEST_F(LargeSplitInTheProgram, SplitPointWithoutMemoryForItsStepSaysSoAndChanges
   EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
   EXPECT_EQ(t.sketch->undoHead, head);
   EXPECT_TRUE(StateOf(t.sketch) == before) << "nothing changed";
+}
+
+// The point's groups are worked out in lists of their own before anything changes: a list of the
+// groups, one for each of the half million uses, outgrows the step's record. Without memory for
+// it the person is told, and nothing changes.
+TEST_F(LargeSplitInTheProgram, SplitPointWithoutMemoryForItsGroupsSaysSoAndChangesNothing) {
+  // Between the step's record (some 17 MB) and the list of the groups (24 bytes a group, grown
+  // past 20 MB on the way to half a million).
+  constexpr std::size_t kMoreThanTheRecord = 20u << 20;
+  {
+    FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+    allocator.FailRequestsOfAtLeast(kMoreThanTheRecord);
+    t.Command(kSplitMergeRow);
+    PumpEvents(20);
+  }
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "the person is told";
+  EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
+  EXPECT_EQ(t.sketch->undoHead, head);
+  EXPECT_TRUE(StateOf(t.sketch) == before) << "nothing changed";
+  EXPECT_TRUE(InvariantsHold(t.sketch));
+  // With memory again the same item splits the point.
+  t.Command(kSplitMergeRow);
+  PumpEvents(20);
+  EXPECT_NE(t.sketch->undoHead, head);
+  EXPECT_EQ(StateOf(t.sketch).size(), before.size() + kImages - 1);
 }
 
 }  // namespace

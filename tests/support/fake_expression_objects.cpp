@@ -49,7 +49,7 @@ std::int32_t Label(const ObjectRecord* object, char* buffer, std::int32_t size) 
 
 // The calculation edit: the object takes the new parts and frees its old ones.
 [[nodiscard]] ResultCode ReplaceDefinition(ObjectRecord* object, ExpressionDefinition* definition,
-                                           CompiledExpression* code, PointerList parents, std::int32_t category) {
+                                           CompiledExpression* code, PointerList* parents, std::int32_t category) {
   FakeExpressionObject& fake = Fake(object);
   if (!fake.isCalculation) return kResultAbandoned;
   FreeCoreMemory(fake.definition.tokens);
@@ -57,12 +57,13 @@ std::int32_t Label(const ObjectRecord* object, char* buffer, std::int32_t size) 
   PointerListFree(&fake.parents);
   fake.definition = *definition;
   fake.code = *code;
-  fake.parents = parents;
+  fake.parents = *parents;
   fake.category = category;
   fake.cache = FunctionCallCache{};
   ++fake.edits;
   *definition = ExpressionDefinition{};
   *code = CompiledExpression{};
+  *parents = 0;
   return kResultSuccess;
 }
 

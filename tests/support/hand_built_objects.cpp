@@ -55,7 +55,7 @@ void HandBuiltObjects::SetMeasuredValue(ObjectRecord* measurement, double value,
 }
 
 ObjectRecord* HandBuiltObjects::Make(std::int32_t objectClass, std::int32_t category, std::int32_t construction,
-                                     std::initializer_list<ObjectRecord*> parents, HandBuiltUpdate update,
+                                     std::span<ObjectRecord* const> parents, HandBuiltUpdate update,
                                      std::uint32_t dataWords, HandBuiltInit init, HandBuiltDestroy destroy) {
   auto* object = static_cast<ObjectRecord*>(AllocCoreMemory(sizeof(ObjectRecord) + kClassDataRoom, kMemoryZeroFill));
   object->objectClass = static_cast<std::uint8_t>(objectClass);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "core/foundation/pointer_list.h"
@@ -33,8 +34,14 @@ class HandBuiltObjects {
   // The class's init routine runs first (null when it fails, the object then freed); the object
   // is computed at once when it has a handler; destroy runs when the fixture ends.
   ObjectRecord* Make(std::int32_t objectClass, std::int32_t category, std::int32_t construction,
+                     std::span<ObjectRecord* const> parents, HandBuiltUpdate update, std::uint32_t dataWords = 0,
+                     HandBuiltInit init = nullptr, HandBuiltDestroy destroy = nullptr);
+  ObjectRecord* Make(std::int32_t objectClass, std::int32_t category, std::int32_t construction,
                      std::initializer_list<ObjectRecord*> parents, HandBuiltUpdate update,
-                     std::uint32_t dataWords = 0, HandBuiltInit init = nullptr, HandBuiltDestroy destroy = nullptr);
+                     std::uint32_t dataWords = 0, HandBuiltInit init = nullptr, HandBuiltDestroy destroy = nullptr) {
+    return Make(objectClass, category, construction, std::span<ObjectRecord* const>(parents.begin(), parents.size()),
+                update, dataWords, init, destroy);
+  }
   // A defined measurement holding the value, as a recomputed one would.
   ObjectRecord* MeasuredValue(double value);
   static void SetMeasuredValue(ObjectRecord* measurement, double value, bool defined = true);

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <deque>
-#include <unordered_map>
-#include <vector>
+#include <new>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/objects/caption_placement.h"
 #include "core/model/sketch/current_sketch.h"
@@ -15,9 +15,11 @@ namespace {
 // A stable topological order of the list from the first object on: an object is placed as soon
 // as its parents are, else it waits on a parent not yet placed and is placed right after it. The
 // objects before the first keep their places; so does every object when nothing has to move.
-void ReorderFrom(ObjectRecord* first) {
+// The new order is worked out in full before the list is touched, so that when memory for it
+// runs out (false) the list is as it was.
+bool ReorderFrom(ObjectRecord* first) {
   SketchRecord* sketch = CurrentSketch;
-  if (sketch == nullptr || first == nullptr) return;
+  if (sketch == nullptr || first == nullptr) return true;
   const std::uint32_t unplaced = ++sketch->visitGeneration;
   const std::uint32_t placed = ++sketch->visitGeneration;
   std::size_t tail = 0;
@@ -36,40 +38,44 @@ void ReorderFrom(ObjectRecord* first) {
     ObjectRecord* object;
     std::uint32_t nextParent;
   };
-  std::unordered_map<ObjectRecord*, std::vector<Waiting>> waiters;
-  std::vector<ObjectRecord*> order;
-  order.reserve(tail);
-  std::deque<Waiting> released;
+  CoreVector<ObjectRecord*> order;
   bool moved = false;
-  auto place = [&](ObjectRecord* object) {
-    object->visitStamp = placed;
-    order.push_back(object);
-    const auto found = waiters.find(object);
-    if (found == waiters.end()) return;
-    for (const Waiting& waiting : found->second) released.push_back(waiting);
-    waiters.erase(found);
-  };
-  for (ObjectRecord* each = first; each != nullptr; each = each->next) {
-    std::uint32_t from = 0;
-    if (ObjectRecord* parent = waitingOn(each, &from)) {
-      waiters[parent].push_back(Waiting{each, from});
-      moved = true;
-      continue;
-    }
-    place(each);
-    while (!released.empty()) {
-      Waiting waiting = released.front();
-      released.pop_front();
-      if (ObjectRecord* parent = waitingOn(waiting.object, &waiting.nextParent)) {
-        waiters[parent].push_back(waiting);
-      } else {
-        place(waiting.object);
+  try {
+    order.reserve(tail);
+    CoreHashMap<ObjectRecord*, CoreVector<Waiting>> waiters;
+    std::deque<Waiting, CoreAllocator<Waiting>> released;
+    auto place = [&](ObjectRecord* object) {
+      object->visitStamp = placed;
+      order.push_back(object);
+      const auto found = waiters.find(object);
+      if (found == waiters.end()) return;
+      for (const Waiting& waiting : found->second) released.push_back(waiting);
+      waiters.erase(found);
+    };
+    for (ObjectRecord* each = first; each != nullptr; each = each->next) {
+      std::uint32_t from = 0;
+      if (ObjectRecord* parent = waitingOn(each, &from)) {
+        waiters[parent].push_back(Waiting{each, from});
+        moved = true;
+        continue;
+      }
+      place(each);
+      while (!released.empty()) {
+        Waiting waiting = released.front();
+        released.pop_front();
+        if (ObjectRecord* parent = waitingOn(waiting.object, &waiting.nextParent)) {
+          waiters[parent].push_back(waiting);
+        } else {
+          place(waiting.object);
+        }
       }
     }
+  } catch (const std::bad_alloc&) {
+    return false;  // only visit stamps changed
   }
-  if (!moved) return;
+  if (!moved) return true;
   // Objects that still wait sit on a cycle, which the parents rules never build: they keep their
-  // relative order at the end rather than leave the list.
+  // relative order at the end rather than leave the list. The order has room for every object.
   if (order.size() < tail) {
     for (ObjectRecord* each = first; each != nullptr; each = each->next) {
       if (each->visitStamp == unplaced) order.push_back(each);
@@ -89,15 +95,14 @@ void ReorderFrom(ObjectRecord* first) {
   sketch->lastObject = before;
   ++sketch->structureCounter;
   NoteCaptionPlacesChanged();
+  return true;
 }
 
 }  // namespace
 
-void ReorderAfterParents(ObjectRecord* object) {
-  if (object == nullptr || !IsInSketch(object)) return;
-  ReorderFrom(object);
+bool ReorderAfterParents(ObjectRecord* object) {
+  if (object == nullptr || !IsInSketch(object)) return true;
+  return ReorderFrom(object);
 }
 
-void RestoreDependencyOrder() {
-  if (CurrentSketch != nullptr) ReorderFrom(CurrentSketch->firstObject);
-}
+bool RestoreDependencyOrder() { return CurrentSketch == nullptr || ReorderFrom(CurrentSketch->firstObject); }

@@ -7,9 +7,10 @@
 // Re-links the current sketch's object list after the object's parents changed: the object, when
 // a parent of it comes later, moves right after its latest parent, and everything built on it
 // that would then come before its own parents moves too, each keeping the order it had. Linear
-// in the objects from the object to the end of the list and their parents.
-void ReorderAfterParents(ObjectRecord* object);
+// in the objects from the object to the end of the list and their parents. False when memory for
+// the new order ran out: the list is then as it was.
+[[nodiscard]] bool ReorderAfterParents(ObjectRecord* object);
 
 // The same for edits that changed the parents of several objects: the whole list is put back in
 // dependency order, each object that moves placed right after its latest parent.
-void RestoreDependencyOrder();
+[[nodiscard]] bool RestoreDependencyOrder();

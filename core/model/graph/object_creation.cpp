@@ -42,8 +42,8 @@ void ReleaseAttributes(std::int32_t objectClass, void* attributes) {
   if (row.init != nullptr && attributes != nullptr) row.init(nullptr, attributes);
 }
 
-std::int32_t NewObjectCategory(const ObjectTemplate* objectTemplate, const ConstructionRow& row,
-                               PointerList parents, std::int32_t* constructionIndex) {
+std::int32_t NewObjectCategory(const ObjectTemplate* objectTemplate, const ConstructionRow& row, PointerList parents,
+                               std::int32_t* constructionIndex) {
   std::int32_t category = objectTemplate->category;
   if (*constructionIndex != kIndependentConstruction && *constructionIndex != kFunctionDefinitionConstruction) {
     category = row.category;
@@ -105,15 +105,15 @@ ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* 
   return object;
 }
 
-CreatedObject ConstructObject(std::int32_t constructionIndex, void* attributes, PointerList parents,
-                              PointerList data, CreationOptions options) {
+CreatedObject ConstructObject(std::int32_t constructionIndex, void* attributes, PointerList parents, PointerList data,
+                              CreationOptions options) {
   const ConstructionRow row = ActiveRules->construction(constructionIndex);
   const std::int32_t objectClass = ResolveClass(row.objectClass, parents);
   ObjectTemplate objectTemplate{};
   objectTemplate.constructionIndex = constructionIndex;
   objectTemplate.objectClass = kPointClass;
-  objectTemplate.category = constructionIndex == kFunctionDefinitionConstruction ? kFunctionDefinitionCategory
-                                                                                   : kPointCategory;
+  objectTemplate.category =
+      constructionIndex == kFunctionDefinitionConstruction ? kFunctionDefinitionCategory : kPointCategory;
   const auto* parent0 = static_cast<ObjectRecord*>(PointerListAt(parents, 0));
   if ((row.flags & kInheritsParentStyle) != 0 && parent0 != nullptr) {
     objectTemplate.style = parent0->style;
@@ -128,9 +128,8 @@ CreatedObject ConstructObject(std::int32_t constructionIndex, void* attributes, 
   return CreateConstructedObject(&objectTemplate, attributes, parents, data, nullptr, options);
 }
 
-CreatedObject ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, void* attributes,
-                                          PointerList parents, PointerList data, LabelRecord* label,
-                                          bool allowReuse) {
+CreatedObject ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, void* attributes, PointerList parents,
+                                          PointerList data, LabelRecord* label, bool allowReuse) {
   return CreateConstructedObject(objectTemplate, attributes, parents, data, label,
                                  CreationOptions{.insert = true, .record = false, .allowReuse = allowReuse});
 }
@@ -193,7 +192,8 @@ CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void
       return outOfMemory;
     }
     object->data = data;
-    object->category = static_cast<std::uint8_t>(NewObjectCategory(objectTemplate, row, object->parents, &constructionIndex));
+    object->category =
+        static_cast<std::uint8_t>(NewObjectCategory(objectTemplate, row, object->parents, &constructionIndex));
     object->constructionIndex = constructionIndex;
     const ClassRow classRow = ActiveRules->objectClass(objectClass);
     // A label is not measured or placed in a new object yet (a label handed over, read from a
@@ -245,9 +245,10 @@ ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStat
   const bool created = status == kCreatedNew;
   const bool shownAgain = (status & kReusedShownAgain) != 0;
   if (!created && !shownAgain) return object;
-  // Oldest selected first, the reverse of the selection list.
-  const std::vector<ObjectRecord*> selection =
-      SelectionCount() != 0 ? SelectionOldestFirst(CurrentSketch) : std::vector<ObjectRecord*>{};
+  // Oldest selected first, the reverse of the selection list; without memory for the copy the
+  // step cannot be made either.
+  SelectionList selection;
+  const bool copied = SelectionCount() == 0 || SelectionOldestFirst(CurrentSketch, &selection);
   const std::size_t selected = selection.size();
   UndoNameSpec name{kUndoNameConstruct, static_cast<std::int16_t>(2 * object->category - 2), false, nullptr};
   const std::uint8_t type = created ? kUndoCreated : kUndoShown;
@@ -258,7 +259,7 @@ ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStat
     chunks = 2;
   }
   std::uint8_t* cursor = nullptr;
-  UndoRecord* undo = NewUndoRecord(&name, chunks, payload, &cursor);
+  UndoRecord* undo = copied ? NewUndoRecord(&name, chunks, payload, &cursor) : nullptr;
   if (undo == nullptr) {
     if (created) {
       DeleteSketchObject(object, insert, true);

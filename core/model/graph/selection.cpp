@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <new>
 
 #include "core/foundation/assertion.h"
 #include "core/foundation/growing_array.h"
@@ -125,13 +126,23 @@ bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32
   return true;
 }
 
-std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
-  std::vector<ObjectRecord*> selected;
+bool SelectionOldestFirst(const SketchRecord* sketch, SelectionList* selected) {
+  selected->clear();
+  std::size_t count = 0;
   for (ObjectRecord* each = sketch->selectionHead; each != nullptr && each != kNotLinked; each = each->selectionLink) {
-    selected.push_back(each);
+    ++count;
   }
-  std::reverse(selected.begin(), selected.end());
-  return selected;
+  try {
+    selected->resize(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Newest first in the list, so filled from the end.
+  std::size_t place = count;
+  for (ObjectRecord* each = sketch->selectionHead; place > 0 && each != kNotLinked; each = each->selectionLink) {
+    (*selected)[--place] = each;
+  }
+  return true;
 }
 
 ObjectRecord* ChainSelection() {

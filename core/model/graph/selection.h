@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/pointer_list.h"
 
 struct ObjectRecord;
@@ -24,6 +24,9 @@ std::uint32_t SelectionCount();
 // Copies the selection, oldest first, into a new list with extra free slots for the caller to
 // fill; with nothing to hold (count + extra == 0) no list is made. False when out of memory.
 bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32_t extra);
-// The sketch's selection, oldest first.
-std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch);
+// A copy of a selection, on the core's allocator.
+using SelectionList = CoreVector<ObjectRecord*>;
+// Puts the sketch's selection, oldest first, in the list. False when memory for the copy ran out:
+// the list is then empty, and the command that asked changes nothing and says so.
+[[nodiscard]] bool SelectionOldestFirst(const SketchRecord* sketch, SelectionList* selected);
 ObjectRecord* ChainSelection();

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/geometry/geometry_math.h"
@@ -52,25 +53,7 @@ bool SameRect(const ShortRect& a, const ShortRect& b) {
 // The index's tables live on the core's allocator, without the cushion, so that a request it
 // refuses reaches the placement as bad_alloc.
 template <typename T>
-struct IndexAllocator {
-  using value_type = T;
-  IndexAllocator() = default;
-  template <typename U>
-  IndexAllocator(const IndexAllocator<U>&) {}  // NOLINT: rebinding
-  T* allocate(std::size_t count) {
-    if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    void* block = AllocCoreMemory(count * sizeof(T), kMemoryNoCushion);
-    if (block == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(block);
-  }
-  void deallocate(T* block, std::size_t) { FreeCoreMemory(block); }
-  template <typename U>
-  bool operator==(const IndexAllocator<U>&) const {
-    return true;
-  }
-};
-template <typename T>
-using IndexVector = std::vector<T, IndexAllocator<T>>;
+using IndexVector = CoreVector<T, kMemoryNoCushion>;
 
 // The shown placed objects of a sketch, in list order, on a grid of cells over the window: each
 // cell lists the obstacles whose bounds meet it, oldest first, by their place in the list of
@@ -98,10 +81,7 @@ struct PlacementIndex {
   // Every shown placed object the index holds, empty bounds included, by its place in obstacles:
   // kept only by an index that lives across placements, to tell when one is updated.
   bool tracksUpdates = false;
-  std::unordered_map<const ObjectRecord*, std::uint32_t, std::hash<const ObjectRecord*>,
-                     std::equal_to<const ObjectRecord*>,
-                     IndexAllocator<std::pair<const ObjectRecord* const, std::uint32_t>>>
-      places;
+  CoreHashMap<const ObjectRecord*, std::uint32_t, kMemoryNoCushion> places;
   // Per placement row, the newest shown object of the row whose bounds overlap the window.
   const ObjectRecord* latestInWindow[2] = {nullptr, nullptr};
 };
@@ -138,7 +118,8 @@ ShortRect PartInCell(const PlacementIndex& index, const ShortRect& r, std::int32
 }
 
 bool Within(const ShortRect& inner, const ShortRect& outer) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
 }
 
 void AddObject(PlacementIndex* index, const ObjectRecord* object) {

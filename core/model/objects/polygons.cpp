@@ -416,10 +416,22 @@ void PolygonPointAtParameter(ObjectRecord* path, double parameter, RealPoint* po
   *point = Along(data->vertices[i], data->vertices[NextVertex(i, n)], FractionAlongEdge(edges, i, parameter));
 }
 
+// The edge a stored parameter names: the whole word. Documents written before kept the edge in
+// its low 16 bits and may hold anything above them, so a word that names no edge of the polygon
+// is read by its low half, as those documents were always read; on a polygon of up to 65,536
+// edges every word reads as it did.
+namespace {
+
+std::uint32_t StoredEdge(const PolygonStoredParameter& stored, std::uint32_t edges) {
+  return stored.edgeIndex < edges ? stored.edgeIndex : stored.edgeIndex & 0xFFFF;
+}
+
+}  // namespace
+
 void PolygonPointAtStoredParameter(ObjectRecord* path, ObjectRecord* point) {
   const PolygonData* data = Polygon(path);
   const auto* stored = static_cast<const PolygonStoredParameter*>(PathStoredParameter(point));
-  const std::uint32_t k = stored != nullptr ? stored->edgeIndex & 0xFFFF : 0;
+  const std::uint32_t k = stored != nullptr ? StoredEdge(*stored, data->vertexCount) : 0;
   // An edge index from a damaged record must not reach past the vertex block.
   if (stored == nullptr || k >= data->vertexCount) {
     point->defined = 0;

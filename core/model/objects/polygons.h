@@ -33,7 +33,7 @@ struct PolygonData {
 // The stored parameter of a point on a polygon boundary (16 bytes).
 struct PolygonStoredParameter {
   double fraction;          // on an edge: 0 at its start vertex, 1 at its end
-  std::uint32_t edgeIndex;  // read as 16 bits
+  std::uint32_t edgeIndex;  // the whole word, or its low 16 bits when the word names no edge
   std::uint32_t unused;
 };
 

@@ -97,17 +97,19 @@ ObjectRecord* MakePlanned(std::int32_t index, void* context, CreationStatus* sta
 [[nodiscard]] ResultCode BuildPlan(PlannedObject* items, std::int32_t count) {
   if (count == 0) return kResultSuccess;
   Plan plan{items, count, kResultSuccess};
-  ObjectRecord* last = ConstructObjectBatch(true, false, count, MakePlanned, UndoBatchItem, &plan, kBatchNameFromSelection);
+  ObjectRecord* last =
+      ConstructObjectBatch(true, false, count, MakePlanned, UndoBatchItem, &plan, kBatchNameFromSelection);
   UpdateSketchViews(false);
   if (last == nullptr) return plan.failure != kResultSuccess ? plan.failure : kResultOutOfMemory;
   return kResultSuccess;
 }
 
-
 bool IsStraight(const ObjectRecord* object) {
   return object->objectClass == kStraightObjectClass || object->objectClass == kAxisClass;
 }
-bool IsRound(const ObjectRecord* object) { return object->objectClass == kCircleClass || object->objectClass == kArcClass; }
+bool IsRound(const ObjectRecord* object) {
+  return object->objectClass == kCircleClass || object->objectClass == kArcClass;
+}
 RoundGeometry RoundOf(const ObjectRecord* object) {
   return object->objectClass == kArcClass ? ArcRoundGeometry(object) : CircleRoundGeometry(object);
 }
@@ -132,7 +134,8 @@ bool CrossingExists(ObjectRecord* first, ObjectRecord* second, int choice) {
 
 ResultCode SegmentsCommand(std::uint32_t construction) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  const std::vector<ObjectRecord*> points = SelectionOldestFirst(CurrentSketch);
+  SelectionList points;
+  if (!SelectionOldestFirst(CurrentSketch, &points)) return kResultOutOfMemory;
   const auto count = static_cast<std::uint32_t>(points.size());
   ResultCode result = kResultSuccess;
   if (count >= 2) {
@@ -177,7 +180,8 @@ ResultCode IntersectionCommand(std::uint32_t) {
 
 ResultCode PointsOnObjectsCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  const std::vector<ObjectRecord*> paths = SelectionOldestFirst(CurrentSketch);
+  SelectionList paths;
+  if (!SelectionOldestFirst(CurrentSketch, &paths)) return kResultOutOfMemory;
   const auto count = static_cast<std::uint32_t>(paths.size());
   auto* items = AllocCoreRecords<PlannedObject>(count + 1, kMemoryZeroFill);
   ResultCode result = kResultOutOfMemory;
@@ -196,7 +200,8 @@ ResultCode PointsOnObjectsCommand(std::uint32_t) {
 
 ResultCode EquationCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  const std::vector<ObjectRecord*> objects = SelectionOldestFirst(CurrentSketch);
+  SelectionList objects;
+  if (!SelectionOldestFirst(CurrentSketch, &objects)) return kResultOutOfMemory;
   const auto count = static_cast<std::uint32_t>(objects.size());
   ObjectRecord* system = count != 0 ? FindOrBuildSketchSystem() : nullptr;
   if (system == nullptr) return count != 0 ? kResultOutOfMemory : kResultSuccess;
@@ -236,7 +241,8 @@ ResultCode MarkCommand(std::uint32_t param) {
     const bool accepted = SetMarkedRole(current, object, false);
     DeselectObject(object);
     if (accepted) marked = current;
-    if (accepted && (kMarkRoles[current].flags & kRoleLastOfGroup) == 0 && current + 1 < kCoordinateSystemRole) ++current;
+    if (accepted && (kMarkRoles[current].flags & kRoleLastOfGroup) == 0 && current + 1 < kCoordinateSystemRole)
+      ++current;
   }
   if (marked >= 0) FlashMarkGroup(marked);
   UpdateSketchViews(false);
@@ -260,7 +266,8 @@ ResultCode ReflectSelection() {
     if (sketch == FrontSketch) MarkCommandGroupDirty(kGroupUndo);
     return result;
   };
-  const std::vector<ObjectRecord*> objects = SelectionOldestFirst(sketch);
+  SelectionList objects;
+  if (!SelectionOldestFirst(sketch, &objects)) return takeBackShown(kResultOutOfMemory);
   const auto count = static_cast<std::uint32_t>(objects.size());
   if (count == 1 && objects[0] == mirror) return takeBackShown(kMessageMirrorOnly);
   auto* items = AllocCoreRecords<PlannedObject>(count + 1, kMemoryZeroFill);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/expr/iteration.h"
@@ -23,12 +24,12 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
 #include "core/services/dialogs.h"
-#include "core/strings/indexed_strings.h"
 #include "core/services/views.h"
-#include "core/tools/commands/iteration_building.h"
+#include "core/strings/indexed_strings.h"
 #include "core/tools/commands/iterate_mapping_table.h"
-#include "core/tools/commands/transform_dialog_driver.h"
+#include "core/tools/commands/iteration_building.h"
 #include "core/tools/commands/open_dialog_refresh.h"
+#include "core/tools/commands/transform_dialog_driver.h"
 #include "core/tools/interaction/object_picking.h"
 
 namespace {
@@ -206,7 +207,7 @@ ObjectRecord* BuildIteratePreview(IterateDialogRecord* record, bool ghost) {
 
 void SetPrompt(IterateDialogData* data) { SetStatus(data, data->preImageKind, 0); }
 
-std::int32_t KindOf(const std::vector<ObjectRecord*>& objects) {
+std::int32_t KindOf(std::span<ObjectRecord* const> objects) {
   std::size_t points = 0;
   for (const ObjectRecord* object : objects) points += IsPoint(object) ? 1 : 0;
   return points == objects.size() ? kPointPreImages : points == 0 ? kValuePreImages : kMixedPreImages;
@@ -219,15 +220,19 @@ ResultCode MissingMessage(std::int32_t kind, bool pointsNeeded, bool valuesNeede
   return kResultSuccess;
 }
 
-// Pre-images from the selection (a depth parameter first); false when the command ends.
+// Pre-images from the selection (a depth parameter first); false when the command ends. Without
+// memory for them the person is told and the selection stays as it was.
 bool GatherIteratePreImages(IterateDialogData* data, bool toDepth) {
+  SelectionList selected;
+  if (!SelectionOldestFirst(CurrentSketch, &selected)) {
+    (void)AlertByCode(kResultOutOfMemory, false);  // a notice
+    return false;
+  }
   if (toDepth) {
-    std::vector<ObjectRecord*> selected = SelectionOldestFirst(CurrentSketch);
     if (selected.empty() || !IsParameter(selected.front())) return false;
     data->depthParameter = selected.front();
-    DeselectObject(data->depthParameter);
+    selected.erase(selected.begin());
   }
-  std::vector<ObjectRecord*> selected = SelectionOldestFirst(CurrentSketch);
   if (selected.empty()) return false;
   // More pre-images than a rule can count are not iterated.
   if (selected.size() > static_cast<std::size_t>(kMostIterationPreImages)) {
@@ -241,7 +246,7 @@ bool GatherIteratePreImages(IterateDialogData* data, bool toDepth) {
     const std::uint32_t stamp = ++CurrentSketch->visitGeneration;
     for (ObjectRecord* conflict : conflicts) conflict->visitStamp = stamp;
     DeselectStamped(stamp);
-    selected = SelectionOldestFirst(CurrentSketch);
+    std::erase_if(selected, [stamp](const ObjectRecord* object) { return object->visitStamp == stamp; });
     (void)AlertByCode(kConflictingPreImages, false);  // a notice
   }
   ObjectRecord* conflict = nullptr;
@@ -249,14 +254,21 @@ bool GatherIteratePreImages(IterateDialogData* data, bool toDepth) {
   FIGURETTE_ASSERT(conflict == nullptr);
   if (chain == nullptr) {
     const std::int32_t kind = KindOf(selected);
-    (void)AlertByCode(kind == kMixedPreImages ? kMissingBoth : kind == kPointPreImages ? kMissingPoints : kMissingValues,
+    (void)AlertByCode(kind == kMixedPreImages   ? kMissingBoth
+                      : kind == kPointPreImages ? kMissingPoints
+                                                : kMissingValues,
                       false);  // a notice
     return false;
   }
   const auto n = static_cast<std::int32_t>(selected.size());
   data->preImages = AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(n), 0);
   data->images = AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(n), kMemoryZeroFill);
-  if (data->preImages == nullptr || data->images == nullptr) return false;
+  if (data->preImages == nullptr || data->images == nullptr) {
+    (void)AlertByCode(kResultOutOfMemory, false);  // a notice
+    return false;
+  }
+  // The depth parameter is no pre-image: it leaves the selection once the command goes on.
+  if (data->depthParameter != nullptr) DeselectObject(data->depthParameter);
   std::memcpy(data->preImages, selected.data(), static_cast<std::size_t>(n) * sizeof(ObjectRecord*));
   data->preImageCount = n;
   data->mapCount = 1;
@@ -429,7 +441,8 @@ std::int32_t IterateDialogCallback(IterateDialogRecord* record) {
       if (data->mapCount == 2) {
         if (Enabled(values[kIterateCreateValue])) values[kIterateCreateValue].value.integer = 1;
         values[kIterateDepthValue].limit = kMostMultiMapLevels;
-        if (values[kIterateDepthValue].value.integer > kFirstDepth) values[kIterateDepthValue].value.integer = kFirstDepth;
+        if (values[kIterateDepthValue].value.integer > kFirstDepth)
+          values[kIterateDepthValue].value.integer = kFirstDepth;
       }
       reshaped = true;
     }
@@ -483,7 +496,8 @@ void IterateDialogAction(IterateDialogRecord* record, std::int32_t action) {
     case kIterateSameLocations:
     case kIterateRandomLocations:
       if (!Enabled(values[kIterateMoveValue])) break;
-      if (action == kIterateRandomLocations && values[kIterateMoveValue].value.integer != 0) data->seed = GetRandomSeed();
+      if (action == kIterateRandomLocations && values[kIterateMoveValue].value.integer != 0)
+        data->seed = GetRandomSeed();
       values[kIterateMoveValue].value.integer = action - kIterateSameLocations;
       break;
     case kIterateIncreaseDepth:
@@ -499,21 +513,11 @@ void IterateDialogAction(IterateDialogRecord* record, std::int32_t action) {
       break;
     }
     case kIterateFullOrbit:
-    case kIterateFinalOnly:
-      values[kIterateDisplayValue].value.integer = action - kIterateFullOrbit;
-      break;
-    case kIteratePreviousColumn:
-      data->currentColumn = (data->currentColumn + n - 1) % n;
-      break;
-    case kIterateNextColumn:
-      data->currentColumn = (data->currentColumn + 1) % n;
-      break;
-    case kIterateRowUp:
-      StepMap(data, 1);
-      break;
-    case kIterateRowDown:
-      StepMap(data, -1);
-      break;
+    case kIterateFinalOnly: values[kIterateDisplayValue].value.integer = action - kIterateFullOrbit; break;
+    case kIteratePreviousColumn: data->currentColumn = (data->currentColumn + n - 1) % n; break;
+    case kIterateNextColumn: data->currentColumn = (data->currentColumn + 1) % n; break;
+    case kIterateRowUp: StepMap(data, 1); break;
+    case kIterateRowDown: StepMap(data, -1); break;
     case kIterateNextCell:
       data->currentColumn = (data->currentColumn + 1) % n;
       if (data->currentColumn == 0) StepMap(data, -1);
@@ -522,11 +526,8 @@ void IterateDialogAction(IterateDialogRecord* record, std::int32_t action) {
       data->currentColumn = (data->currentColumn + n - 1) % n;
       if (data->currentColumn == n - 1) StepMap(data, 1);
       break;
-    case kIterateClearCell:
-      Entry(data, data->currentMap, data->currentColumn) = nullptr;
-      break;
-    default:
-      return;
+    case kIterateClearCell: Entry(data, data->currentMap, data->currentColumn) = nullptr; break;
+    default: return;
   }
   data->changed = true;
   SelectCurrentPreImage(data);

@@ -176,7 +176,7 @@ ObjectRecord* OnlySelectedObject() {
 struct BatchContext {
   const TransformRequest* request;
   ObjectRecord* const* objects;  // the selection, oldest first
-  PreviewItem* record;  // the preview's list, or null
+  PreviewItem* record;           // the preview's list, or null
 };
 
 // The image an object already has under the request: a rotation or dilation leaves its centre
@@ -279,7 +279,6 @@ void RemovePreview() {
   Preview.sketch = nullptr;
 }
 
-
 // Picking in the sketch while a dialog is open: what a click on an object marks.
 constexpr std::int32_t kVectorStartRole = 3;
 constexpr std::int32_t kVectorEndRole = 4;
@@ -323,8 +322,7 @@ TransformPickPrompt PickPromptFor(const ObjectRecord* object, const TransformDia
       if (point) return kDilateCentrePrompt;
       if (Is(object, kRatioCategory)) return kScaleFactorPrompt;
       return Is(object, kStraightObjectCategory) ? kSegmentRatioPrompt : kNoPick;
-    default:
-      return kNoPick;
+    default: return kNoPick;
   }
 }
 
@@ -393,8 +391,7 @@ std::int32_t TransformConstructionFor(const TransformDialogSettings* settings) {
       if (!Checked(settings, kRatioMarked)) return 34;
       if (Marked(kRatioMeasurementRole)) return 37;
       return Marked(kSegmentRatioRole) ? 35 : 36;
-    default:
-      return -1;
+    default: return -1;
   }
 }
 
@@ -462,16 +459,17 @@ bool BuildTransformRequest(const TransformDialogSettings* settings, TransformReq
 
 ObjectRecord* ConstructTransformImages(const TransformRequest* request) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return nullptr;
-  const std::vector<ObjectRecord*> objects = SelectionOldestFirst(CurrentSketch);
+  SelectionList objects;
+  if (!SelectionOldestFirst(CurrentSketch, &objects)) return nullptr;
   const auto count = static_cast<std::uint32_t>(objects.size());
   BatchContext context{request, objects.data(), nullptr};
   if (request->preview) {
     context.record = AllocCoreRecords<PreviewItem>(count, kMemoryZeroFill);
     if (context.record == nullptr) return nullptr;
   }
-  ObjectRecord* last = ConstructObjectBatch(!request->preview, false, static_cast<std::int32_t>(count), MakeImage,
-                                            UndoBatchItem, &context,
-                                            request->preview ? kBatchNoUndoStep : kBatchNameFromSelection);
+  ObjectRecord* last =
+      ConstructObjectBatch(!request->preview, false, static_cast<std::int32_t>(count), MakeImage, UndoBatchItem,
+                           &context, request->preview ? kBatchNoUndoStep : kBatchNameFromSelection);
   if (request->preview) {
     if (last != nullptr) {
       Preview.items = context.record;
@@ -517,7 +515,8 @@ ResultCode RunTransformDialog(const DialogKind<TransformDialogSettings>& dialogK
   if (transformation < kTranslateTransform || transformation > kDilateTransform) return kResultSuccess;
   TransformDialogSettings* settings = &CurrentSketch->transformSettings;
   settings->values[kTransformKind].value.integer = transformation;
-  if (transformation != kTranslateTransform && EnsureMarkedCenter(transformation == kRotateTransform ? 1 : 2) == nullptr) {
+  if (transformation != kTranslateTransform &&
+      EnsureMarkedCenter(transformation == kRotateTransform ? 1 : 2) == nullptr) {
     // With a sketch there is always a centre to find or make: only memory can be lacking. The
     // menu shows no result, so it is told here.
     (void)AlertByCode(kResultOutOfMemory, false);

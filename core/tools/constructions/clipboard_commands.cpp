@@ -1,5 +1,6 @@
 #include "core/tools/constructions/clipboard_commands.h"
 
+#include <span>
 #include <vector>
 
 #include "core/foundation/little_endian.h"
@@ -35,16 +36,11 @@ int CopyEditorText(TextEditorRecord* editor, bool cut) {
   } else {
     EditorCopySelection(editor, &text);
   }
-  const ClipboardOffer offer{nullptr,
-                             0,
-                             nullptr,
-                             0,
-                             text.plain,
-                             static_cast<std::uint32_t>(text.plainLength > 0 ? text.plainLength : 0),
-                             text.markup,
-                             static_cast<std::uint32_t>(text.markupLength > 0 ? text.markupLength : 0),
-                             nullptr,
-                             nullptr};
+  const ClipboardOffer offer{nullptr,     0,
+                             nullptr,     0,
+                             text.plain,  static_cast<std::uint32_t>(text.plainLength > 0 ? text.plainLength : 0),
+                             text.markup, static_cast<std::uint32_t>(text.markupLength > 0 ? text.markupLength : 0),
+                             nullptr,     nullptr};
   const bool offered = (text.plain != nullptr || text.markup != nullptr) && CopyToClipboard(offer);
   FreeCoreMemory(text.plain);
   FreeCoreMemory(text.markup);
@@ -53,7 +49,7 @@ int CopyEditorText(TextEditorRecord* editor, bool cut) {
 
 // A cut takes the dependents of the selection along, selecting them first; a cut that fails
 // gives the selection back as it was.
-void Reselect(const std::vector<ObjectRecord*>& selection) {
+void Reselect(std::span<ObjectRecord* const> selection) {
   DeselectAll();
   for (ObjectRecord* object : selection) {
     if (IsInSketch(object)) (void)SelectObject(object);  // the count is not needed
@@ -69,11 +65,15 @@ int CopyOrCut(bool cut) {
   const ShortRect pictureArea = SelectionPictureArea(sketch, true);
   const bool withPicture = !ShortRectIsEmpty(&pictureArea);
   // A single picture travels as its own image, without a construction.
-  ObjectRecord* picture = sketch->selectionHead->selectionLink == nullptr &&
-                                  sketch->selectionHead->objectClass == kPictureClass
-                              ? sketch->selectionHead
-                              : nullptr;
-  const std::vector<ObjectRecord*> selection = cut ? SelectionOldestFirst(sketch) : std::vector<ObjectRecord*>{};
+  ObjectRecord* picture =
+      sketch->selectionHead->selectionLink == nullptr && sketch->selectionHead->objectClass == kPictureClass
+          ? sketch->selectionHead
+          : nullptr;
+  SelectionList selection;
+  if (cut && !SelectionOldestFirst(sketch, &selection)) {
+    (void)AlertByCode(kResultOutOfMemory, false);  // the alert has one button; its answer says nothing
+    return 0;
+  }
   CopiedConstruction copy;
   if (picture == nullptr) {
     const ResultCode result = CopySelectionConstruction(cut, &copy);

@@ -1,5 +1,6 @@
 #include "core/tools/constructions/construction_copy.h"
 
+#include <new>
 #include <vector>
 
 #include "core/files/streams.h"
@@ -21,7 +22,9 @@ constexpr std::uint32_t kFirstBlockSize = 4096;
 enum class CopyMark : std::uint8_t { kNone, kSeen, kGiven, kResult };
 constexpr std::uint32_t kMarkKinds = 3;  // kSeen, kGiven, kResult
 
-ObjectRecord* ListObject(PointerList list, std::uint32_t i) { return static_cast<ObjectRecord*>(PointerListAt(list, i)); }
+ObjectRecord* ListObject(PointerList list, std::uint32_t i) {
+  return static_cast<ObjectRecord*>(PointerListAt(list, i));
+}
 
 // Givens and results spread from the selection: a dependant of a copied object is only looked at
 // (seen), a selected object built on another copied one is a result, and a constructed object
@@ -42,7 +45,7 @@ class CopyMarks {
     return offset < 2 * kMarkKinds ? static_cast<CopyMark>(offset % kMarkKinds + 1) : CopyMark::kNone;
   }
 
-  void Run(const std::vector<ObjectRecord*>& selected) {
+  void Run(std::span<ObjectRecord* const> selected) {
     for (ObjectRecord* object : selected) Set(object, CopyMark::kGiven);
     for (std::size_t next = 0; next < queue_.size(); ++next) {
       ObjectRecord* object = queue_[next];
@@ -99,7 +102,9 @@ class CopyMarks {
 // Each dependant is looked at once, however many paths lead to it, without recursion: chains
 // of constructions run thousands of objects deep. What it selects is added to the selection
 // (oldest first) in the order it was selected.
-void SelectDependants(std::vector<ObjectRecord*>* selected, bool all) {
+// The list has its room before the child is selected, so that memory running out (bad_alloc)
+// leaves every object in the list selected and none beyond.
+void SelectDependants(SelectionList* selected, bool all) {
   const std::uint32_t seen = ++CurrentSketch->visitGeneration;
   for (ObjectRecord* object : *selected) object->visitStamp = seen;
   std::vector<ObjectRecord*> pending(selected->begin(), selected->end());
@@ -112,8 +117,8 @@ void SelectDependants(std::vector<ObjectRecord*>* selected, bool all) {
       child->visitStamp = seen;
       pending.push_back(child);
       if (!IsSelected(child) && (all || child->defined == 0)) {
-        (void)SelectObject(child);  // the answer is the selection's new count, not needed here
         selected->push_back(child);
+        (void)SelectObject(child);  // the answer is the selection's new count, not needed here
       }
     }
   }
@@ -121,14 +126,25 @@ void SelectDependants(std::vector<ObjectRecord*>* selected, bool all) {
 
 }  // namespace
 
-std::vector<ObjectRecord*> ExtendSelectionForCopy(bool cut) {
-  if (CurrentSketch == nullptr) return {};
-  std::vector<ObjectRecord*> selected = SelectionOldestFirst(CurrentSketch);
-  SelectDependants(&selected, cut);
-  return selected;
+bool ExtendSelectionForCopy(bool cut, SelectionList* selected) {
+  selected->clear();
+  if (CurrentSketch == nullptr) return true;
+  if (!SelectionOldestFirst(CurrentSketch, selected)) return false;
+  const std::size_t given = selected->size();
+  try {
+    SelectDependants(selected, cut);
+  } catch (const std::bad_alloc&) {
+    // The dependants selected so far leave the selection again.
+    for (std::size_t i = given; i < selected->size(); ++i) {
+      if (IsSelected((*selected)[i])) DeselectObject((*selected)[i]);
+    }
+    selected->clear();
+    return false;
+  }
+  return true;
 }
 
-CopyClassification ClassifySelectionForCopy(const std::vector<ObjectRecord*>& selected) {
+CopyClassification ClassifySelectionForCopy(std::span<ObjectRecord* const> selected) {
   CopyClassification table;
   if (CurrentSketch == nullptr) return table;
   CopyMarks marks(CurrentSketch);
@@ -156,7 +172,9 @@ void FreeCopiedConstruction(CopiedConstruction* copy) {
   *copy = CopiedConstruction{};
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr || sketch->selectionHead == nullptr) return kResultSuccess;
-  const CopyClassification table = ClassifySelectionForCopy(ExtendSelectionForCopy(cut));
+  SelectionList selected;
+  if (!ExtendSelectionForCopy(cut, &selected)) return kResultOutOfMemory;
+  const CopyClassification table = ClassifySelectionForCopy(selected);
   if (table.givenCount == 0) return kResultSuccess;
   GetSelectionExtent(&copy->extent, false, true);
   StreamHandle stream = 0;

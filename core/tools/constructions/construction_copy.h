@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/files/sketch_stream.h"
 #include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
+#include "core/model/graph/selection.h"
 
 // The copy's objects: the givens first (unselected ones in object order, then the selected ones
 // in the order of selecting), then the results in object order. A given with parents is copied
@@ -19,10 +21,11 @@ struct CopyClassification {
 };
 
 // Adds to the selection the unselected dependants of selected objects: on a cut all of them, on a
-// copy only those that do not exist at present. Answers the selection then, oldest first.
-std::vector<ObjectRecord*> ExtendSelectionForCopy(bool cut);
+// copy only those that do not exist at present. Puts the selection then in the list, oldest
+// first; false, with the selection as it was, when memory for the list ran out.
+[[nodiscard]] bool ExtendSelectionForCopy(bool cut, SelectionList* selected);
 // The copy of the selection given oldest first (as SelectionOldestFirst gives it).
-CopyClassification ClassifySelectionForCopy(const std::vector<ObjectRecord*>& selected);
+CopyClassification ClassifySelectionForCopy(std::span<ObjectRecord* const> selected);
 
 // A copied construction: its tool stream in core memory and the area of the copied objects.
 struct CopiedConstruction {

@@ -1,12 +1,13 @@
 #include "core/tools/constructions/construction_paste.h"
 
+#include <span>
 #include <vector>
 
 #include "core/files/sketch_stream.h"
 #include "core/files/streams.h"
-#include "core/geometry/geometry_math.h"
 #include "core/foundation/growing_array.h"
 #include "core/foundation/memory.h"
+#include "core/geometry/geometry_math.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
@@ -48,7 +49,7 @@ bool GatherPastedObjects(ObjectRecord* first, GrowingArray<ObjectRecord*>* objec
 // The step of a paste, made before the pasted objects are placed or selected: the new objects
 // and, for its undo, the selection before the paste, oldest first. Null when memory runs out.
 UndoRecord* NewPasteStep(const GrowingArray<ObjectRecord*>& objects, std::int32_t category,
-                         const std::vector<ObjectRecord*>& selected) {
+                         std::span<ObjectRecord* const> selected) {
   const std::uint32_t count = objects.Count();
   const UndoNameSpec name{kUndoNamePaste, static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0)), false,
                           nullptr};
@@ -59,7 +60,8 @@ UndoRecord* NewPasteStep(const GrowingArray<ObjectRecord*>& objects, std::int32_
   if (record == nullptr) return nullptr;
   // The list of created objects, as a chain of them would be put.
   cursor = PutUndoList(cursor, kUndoCreated, &objects[0], count, sizeof(ObjectRecord*));
-  if (!selected.empty()) (void)PutUndoList(cursor, kUndoReselect, selected.data(), selected.size(), sizeof(ObjectRecord*));
+  if (!selected.empty())
+    (void)PutUndoList(cursor, kUndoReselect, selected.data(), selected.size(), sizeof(ObjectRecord*));
   return record;
 }
 
@@ -80,7 +82,9 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
   GrowingArray<ObjectRecord*> objects;
   std::int32_t category = 0;
   if (!GatherPastedObjects(first, &objects, &category)) return kResultOutOfMemory;
-  UndoRecord* step = NewPasteStep(objects, category, SelectionOldestFirst(sketch));
+  SelectionList selection;
+  if (!SelectionOldestFirst(sketch, &selection)) return kResultOutOfMemory;
+  UndoRecord* step = NewPasteStep(objects, category, selection);
   if (step == nullptr) return kResultOutOfMemory;
   CommitUndoRecord(step);
   DeselectAll();

@@ -244,19 +244,43 @@ void ClearStepping() {
     chain = *it;
   }
   if (chain == nullptr) return kResultSuccess;
-  const UndoNameSpec name{kUndoNameConstruct, kUndoVariantNone, false, View.tool != nullptr ? View.tool->name : nullptr};
+  const UndoNameSpec name{kUndoNameConstruct, kUndoVariantNone, false,
+                          View.tool != nullptr ? View.tool->name : nullptr};
   const ResultCode recorded = RecordObjectsUndo(&name, chain, kUndoCreated, false);
   for (ObjectRecord* object : View.made) object->chainLink = nullptr;
   return recorded;
 }
 
+// How many givens the front sketch's selection (oldest first) matches, kept for the rows: -1 when
+// objects are left over.
+std::int32_t MatchSelection(const SelectionList& selected) {
+  std::int32_t current = View.tool != nullptr ? 0 : -1;
+  if (View.tool != nullptr && FrontSketch != nullptr) {
+    std::size_t taken = 0;
+    while (current < GivenCount()) {
+      const TakenBy by = TakeGiven(View.tool->givens[current], taken < selected.size() ? selected[taken] : nullptr);
+      if (by == TakenBy::kNothing) break;
+      if (by == TakenBy::kSelected) ++taken;
+      ++current;
+    }
+    if (taken < selected.size()) current = -1;
+  }
+  if (current != View.currentGiven) {
+    View.currentGiven = current;
+    NotifyBar();
+  }
+  return current;
+}
+
+// Called while the view matches: the selection is taken once, for the match and the givens.
 [[nodiscard]] ResultCode StartStepping() {
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr || sketch != FrontSketch) return kResultSuccess;
-  if (UpdateScriptViewMatching() != GivenCount() || StepCount() == 0) return kResultSuccess;
+  SelectionList selected;
+  if (!SelectionOldestFirst(sketch, &selected)) return kResultOutOfMemory;
+  if (MatchSelection(selected) != GivenCount() || StepCount() == 0) return kResultSuccess;
   ToolInstantiation context;
   if (!BeginToolInstantiation(&context, View.tool)) return kDocumentDamaged;
-  const std::vector<ObjectRecord*> selected = SelectionOldestFirst(sketch);
   std::size_t taken = 0;
   for (std::size_t i = 0; i < context.givenEntries.size(); ++i) {
     ObjectRecord* next = taken < selected.size() ? selected[taken] : nullptr;
@@ -475,23 +499,12 @@ std::int32_t UpdateScriptViewMatching() {
     return View.currentGiven;
   }
   if (View.state == kScriptViewToolInUse) return View.currentGiven;
-  std::int32_t current = View.tool != nullptr ? 0 : -1;
-  if (View.tool != nullptr && FrontSketch != nullptr) {
-    const std::vector<ObjectRecord*> selected = SelectionOldestFirst(FrontSketch);
-    std::size_t taken = 0;
-    while (current < GivenCount()) {
-      const TakenBy by = TakeGiven(View.tool->givens[current], taken < selected.size() ? selected[taken] : nullptr);
-      if (by == TakenBy::kNothing) break;
-      if (by == TakenBy::kSelected) ++taken;
-      ++current;
-    }
-    if (taken < selected.size()) current = -1;
+  SelectionList selected;
+  // Without memory to look at the selection the match stays as it was last seen.
+  if (View.tool != nullptr && FrontSketch != nullptr && !SelectionOldestFirst(FrontSketch, &selected)) {
+    return View.currentGiven;
   }
-  if (current != View.currentGiven) {
-    View.currentGiven = current;
-    NotifyBar();
-  }
-  return current;
+  return MatchSelection(selected);
 }
 
 bool ScriptViewPromptText(std::string* text) {
@@ -519,6 +532,7 @@ bool ScriptViewPromptText(std::string* text) {
   if (View.tool == nullptr) return kResultSuccess;
   if (View.state == kScriptViewMatching) {
     const ResultCode started = StartStepping();
+    if (started != kResultSuccess) (void)AlertByCode(started, false);  // the alert only tells
     if (started != kResultSuccess || View.state != kScriptViewStepping) return started;
   }
   if (CurrentSketch != View.stepped) return kResultSuccess;

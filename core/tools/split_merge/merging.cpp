@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
+#include <new>
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_rules.h"
@@ -75,52 +73,83 @@ ResultCode ReplayRelinked(bool undo, const UndoChunkRun& run) {
 // merge itself first. The dependents that stay were relinked by chunk 25 before it.
 
 // The replacements named from the entry first on, each once, in the order of the entries: many
-// objects may give way to one.
-std::vector<ObjectRecord*> DistinctReplacements(RunWords& words, std::size_t count, std::size_t first) {
-  std::vector<ObjectRecord*> distinct;
-  std::unordered_set<const ObjectRecord*> seen;
+// objects may give way to one. Told apart by the visit stamp, so only the list takes memory.
+Objects DistinctReplacements(RunWords& words, std::size_t count, std::size_t first) {
+  Objects distinct;
+  distinct.reserve(count - first);
+  const std::uint32_t stamp = ++CurrentSketch->visitGeneration;
   for (std::size_t i = first; i < count; ++i) {
     ObjectRecord* replacement = words.Object(2 * i + 1);
-    if (replacement != nullptr && seen.insert(replacement).second) distinct.push_back(replacement);
+    if (replacement == nullptr || replacement->visitStamp == stamp) continue;
+    replacement->visitStamp = stamp;
+    distinct.push_back(replacement);
   }
   return distinct;
+}
+
+// The merge goes forwards: the objects given way leave the sketch. The order of the list comes
+// first, while every object is still in it (the dependents that stay already have their new
+// parents): it is the one part that needs memory, and an object leaving a list in dependency
+// order leaves it in that order.
+ResultCode MergeForwards(RunWords& words, std::size_t count) {
+  ObjectRecord* survivor = words.Object(1);
+  Objects replacements;
+  try {
+    replacements = DistinctReplacements(words, count, 0);
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
+  if (!RestoreDependencyOrder()) return kResultOutOfMemory;
+  // Dependents leave before what they depend on, so that each remembers a neighbour that is
+  // back in the sketch before it returns.
+  for (std::size_t i = count; i-- > 0;) TakeOutForUndo(words.Object(2 * i), kMarkEventOutForUndo);
+  DeselectAll();
+  SelectShown(survivor);
+  RefreshObjectAndDependents(survivor);
+  for (ObjectRecord* replacement : replacements) RefreshCategoriesAndLabels(replacement);
+  return kResultSuccess;
+}
+
+// The merge is taken back: the objects given way come back, all of them or, when memory for
+// their places in their parents' lists runs out, none.
+ResultCode MergeBackwards(RunWords& words, std::size_t count) {
+  ObjectRecord* merged = words.Object(0);
+  Objects replacements;
+  Objects ofDependents;
+  try {
+    replacements = DistinctReplacements(words, count, 0);
+    ofDependents = DistinctReplacements(words, count, 1);
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (RestoreDeletedObject(words.Object(2 * i)) == kResultSuccess) continue;
+    // Those back so far leave again, newest first: each has only the others among its children.
+    for (std::size_t j = i; j-- > 0;) TakeOutForUndo(words.Object(2 * j), kMarkEventOutForUndo);
+    return kResultOutOfMemory;
+  }
+  RefreshObjectAndDependents(merged);
+  RefreshCategoriesAndLabels(merged);
+  // The replacements of the dependents are refreshed with what hangs on them in one pass down
+  // the list; the merge's own replacement kept its place and needs no refresh.
+  ObjectRecord* chain = nullptr;
+  ObjectRecord** tail = &chain;
+  for (ObjectRecord* replacement : ofDependents) {
+    if (!IsInSketch(replacement)) continue;
+    *tail = replacement;
+    tail = &replacement->chainLink;
+  }
+  *tail = nullptr;
+  RefreshChainAndDependents(chain);
+  for (ObjectRecord* replacement : replacements) RefreshCategoriesAndLabels(replacement);
+  return kResultSuccess;
 }
 
 ResultCode ReplayMerge(bool undo, const UndoChunkRun& run) {
   RunWords words(run);
   const std::size_t count = words.Count() / 2;
   if (count == 0 || !words.Whole()) return kResultDamagedUndoRecord;
-  ObjectRecord* merged = words.Object(0);
-  ObjectRecord* survivor = words.Object(1);
-  if (!undo) {
-    // Dependents leave before what they depend on, so that each remembers a neighbour that is
-    // back in the sketch before it returns.
-    for (std::size_t i = count; i-- > 0;) TakeOutForUndo(words.Object(2 * i), kMarkEventOutForUndo);
-    RestoreDependencyOrder();
-    DeselectAll();
-    SelectShown(survivor);
-    RefreshObjectAndDependents(survivor);
-    for (ObjectRecord* replacement : DistinctReplacements(words, count, 0)) RefreshCategoriesAndLabels(replacement);
-    return kResultSuccess;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (RestoreDeletedObject(words.Object(2 * i)) != kResultSuccess) return kResultOutOfMemory;
-  }
-  RefreshObjectAndDependents(merged);
-  RefreshCategoriesAndLabels(merged);
-  // The replacements of the dependents are refreshed with what hangs on them in one pass down
-  // the list; the merge's own replacement kept its place and needs no refresh.
-  ObjectRecord* replacements = nullptr;
-  ObjectRecord** tail = &replacements;
-  for (ObjectRecord* replacement : DistinctReplacements(words, count, 1)) {
-    if (!IsInSketch(replacement)) continue;
-    *tail = replacement;
-    tail = &replacement->chainLink;
-  }
-  *tail = nullptr;
-  RefreshChainAndDependents(replacements);
-  for (ObjectRecord* replacement : DistinctReplacements(words, count, 0)) RefreshCategoriesAndLabels(replacement);
-  return kResultSuccess;
+  return undo ? MergeBackwards(words, count) : MergeForwards(words, count);
 }
 
 void ReleaseMerge(const UndoChunkRun& run, bool redoSide) {
@@ -139,6 +168,15 @@ void ReleaseMerge(const UndoChunkRun& run, bool redoSide) {
 
 constexpr std::size_t kMergeToSize = 2 * kWord + kPositionSize;
 
+// The point on the path becomes a free point again; its lists go.
+void MakeFree(ObjectRecord* point) {
+  UnlinkFromParents(point);
+  PointerListFree(&point->parents);
+  PointerListFree(&point->data);
+  point->constructionIndex = IndependentObjectConstruction;
+  point->category = kPointCategory;
+}
+
 ResultCode ReplayMergeTo(bool undo, std::uint32_t length, std::uint8_t* data) {
   if (length < kMergeToSize) return kResultDamagedUndoRecord;
   ObjectRecord* point = GetObject(data, 0);
@@ -146,11 +184,7 @@ ResultCode ReplayMergeTo(bool undo, std::uint32_t length, std::uint8_t* data) {
   const RealPoint free = GetPosition(data + 2 * kWord);
   InvalidateObject(point);
   if (undo) {
-    UnlinkFromParents(point);
-    PointerListFree(&point->parents);
-    PointerListFree(&point->data);
-    point->constructionIndex = IndependentObjectConstruction;
-    point->category = kPointCategory;
+    MakeFree(point);
     SetPointPosition(point, free, 1, nullptr);
     PutBackInLayer(point);
     DeselectAll();
@@ -178,8 +212,12 @@ ResultCode ReplayMergeTo(bool undo, std::uint32_t length, std::uint8_t* data) {
   point->data = stored;
   point->constructionIndex = PointOnObjectConstruction;
   point->category = static_cast<std::uint8_t>(ActiveRules->construction(PointOnObjectConstruction).category);
+  if (!ReorderAfterParents(point)) {
+    // Without memory to put the list in order the point stays free, where it is.
+    MakeFree(point);
+    return kResultOutOfMemory;
+  }
   PutBackInLayer(point);
-  ReorderAfterParents(point);
   DeselectAll();
   SelectShown(point);
   RefreshObjectAndDependents(point);
@@ -201,9 +239,12 @@ struct Relink {
 
 // The table of a merge's replacements, with each replaced object's place in it: an object is
 // in it once at most, so the place answers for its one entry.
+using ReplacementList = CoreVector<Replacement>;
+using RelinkList = CoreVector<Relink>;
+
 class ReplacementTable {
  public:
-  explicit ReplacementTable(std::vector<Replacement>* table) : table_(table) {
+  explicit ReplacementTable(ReplacementList* table) : table_(table) {
     for (std::size_t i = 0; i < table->size(); ++i) place_.emplace((*table)[i].old, i);
   }
   void Add(ObjectRecord* old, ObjectRecord* replacement) {
@@ -217,14 +258,14 @@ class ReplacementTable {
   }
 
  private:
-  std::vector<Replacement>* table_;
-  std::unordered_map<const ObjectRecord*, std::size_t> place_;
+  ReplacementList* table_;
+  CoreHashMap<const ObjectRecord*, std::size_t> place_;
 };
 
 // Everything that depends on the object, walked down the children lists without recursion.
-std::unordered_set<const ObjectRecord*> DependentsOf(ObjectRecord* object) {
-  std::unordered_set<const ObjectRecord*> found;
-  std::vector<ObjectRecord*> pending{object};
+CoreHashSet<const ObjectRecord*> DependentsOf(ObjectRecord* object) {
+  CoreHashSet<const ObjectRecord*> found;
+  Objects pending{object};
   while (!pending.empty()) {
     ObjectRecord* each = pending.back();
     pending.pop_back();
@@ -237,21 +278,22 @@ std::unordered_set<const ObjectRecord*> DependentsOf(ObjectRecord* object) {
   return found;
 }
 
-// Examines each dependent of each replaced object with its parents as they would be.
-ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relinks) {
+// Examines each dependent of each replaced object with its parents as they would be. Changes
+// nothing; bad_alloc when memory for its lists runs out.
+ResultCode PlanMerge(ReplacementList* table, RelinkList* relinks) {
   ReplacementTable replacements(table);
   // An equivalent that depends on the merged point may leave itself.
-  const std::unordered_set<const ObjectRecord*> dependentsOfMerged = DependentsOf((*table)[0].old);
+  const CoreHashSet<const ObjectRecord*> dependentsOfMerged = DependentsOf((*table)[0].old);
   // The dependents that keep their place, in the order they were first examined; one that
   // leaves later stays listed here and is passed over at the end.
-  std::vector<ObjectRecord*> staying;
-  std::unordered_set<const ObjectRecord*> listedStaying;
+  Objects staying;
+  CoreHashSet<const ObjectRecord*> listedStaying;
   for (std::size_t i = 0; i < table->size(); ++i) {
     const Replacement entry = (*table)[i];
     for (ObjectRecord* child : UniqueChildren(entry.old)) {
       if (replacements.Find(child) != nullptr) continue;
       const std::uint32_t count = PointerListLength(child->parents);
-      std::vector<ObjectRecord*> parents(count);
+      Objects parents(count);
       bool lost = false;
       for (std::uint32_t p = 0; p < count; ++p) {
         ObjectRecord* parent = ObjectParent(child, p);
@@ -262,11 +304,11 @@ ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relin
       auto leave = [&](ObjectRecord* by) { replacements.Add(child, by); };
       if (lost) {
         // A segment or a circle whose two points came together: what was on it goes to the point.
-        const bool collapsed = entry.replacement == nullptr &&
-                               (entry.old->constructionIndex == SegmentThroughTwoPointsConstruction ||
-                                entry.old->constructionIndex == CircleByCentreAndPointConstruction) &&
-                               (child->constructionIndex == MidpointConstruction ||
-                                child->constructionIndex == PointOnObjectConstruction);
+        const bool collapsed =
+            entry.replacement == nullptr &&
+            (entry.old->constructionIndex == SegmentThroughTwoPointsConstruction ||
+             entry.old->constructionIndex == CircleByCentreAndPointConstruction) &&
+            (child->constructionIndex == MidpointConstruction || child->constructionIndex == PointOnObjectConstruction);
         const Replacement* pointEntry = collapsed ? replacements.Find(ObjectParent(entry.old, 0)) : nullptr;
         ObjectRecord* point = pointEntry != nullptr ? pointEntry->replacement : ObjectParent(entry.old, 0);
         leave(collapsed ? point : nullptr);
@@ -284,9 +326,9 @@ ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relin
         }
       }
       std::int32_t reversed = 0;
-      ObjectRecord* equivalent = FindEquivalentObject(ActiveRules->construction(child->constructionIndex).duplicateRule,
-                                                      list, child->data, child->constructionIndex, nullptr, false,
-                                                      &reversed);
+      ObjectRecord* equivalent =
+          FindEquivalentObject(ActiveRules->construction(child->constructionIndex).duplicateRule, list, child->data,
+                               child->constructionIndex, nullptr, false, &reversed);
       PointerListFree(&list);
       // An equivalent whose orientation is the opposite would flip what hangs on it: kept as is.
       // One that depends on the merged point may leave itself, so it replaces nothing.
@@ -310,16 +352,16 @@ ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relin
   return kResultSuccess;
 }
 
-ResultCode MergePointsInPlace(ObjectRecord* merged, ObjectRecord* onto) {
-  std::vector<Replacement> table{Replacement{merged, onto}};
-  std::vector<Relink> relinks;
-  if (const ResultCode planned = PlanMerge(&table, &relinks); planned != kResultSuccess) return planned;
+// The step of a planned merge, made and played.
+ResultCode MergePointsInPlace(ObjectRecord* merged, ObjectRecord* onto, const ReplacementList& table,
+                              const RelinkList& relinks) {
   const std::size_t relinkWords = relinks.size() * kRelinkWords;
   const std::size_t mergeWords = table.size() * 2;
   const std::size_t reselectLength = 2 * sizeof(ObjectRecord*);
   const int chunks = relinks.empty() ? 2 : 3;
   const UndoNameSpec name{kUndoNameMergePoints, kUndoVariantNone, false, nullptr};
-  const std::size_t payload = (relinks.empty() ? 0 : ChangeBytes(relinkWords)) + ChangeBytes(mergeWords) + reselectLength;
+  const std::size_t payload =
+      (relinks.empty() ? 0 : ChangeBytes(relinkWords)) + ChangeBytes(mergeWords) + reselectLength;
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
   if (record == nullptr) return kResultOutOfMemory;
@@ -346,13 +388,17 @@ ResultCode MergePointsInPlace(ObjectRecord* merged, ObjectRecord* onto) {
 
 }  // namespace
 
-// The merged point slides onto the other first, and is put back where it was after: the undo
-// step brings it back there.
+// The merge is planned before anything moves (the plan is all its lists); the merged point
+// then slides onto the other, and is put back where it was after: the undo step brings it back
+// there.
 ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
+  ReplacementList table{Replacement{merged, onto}};
+  RelinkList relinks;
+  if (const ResultCode planned = PlanMerge(&table, &relinks); planned != kResultSuccess) return planned;
   StopMotionOfObject(merged, true, true);
   const RealPoint start = PointPosition(merged);
   SlidePointTo(merged, PointPosition(onto));
-  const ResultCode result = MergePointsInPlace(merged, onto);
+  const ResultCode result = MergePointsInPlace(merged, onto, table, relinks);
   PutPointBack(merged, start);
   return result;
 }
@@ -360,18 +406,23 @@ ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
 namespace {
 
 // Loci among the point's dependents whose path the point will hang on: they would depend on
-// their own driving path.
-// False when memory ran out, as CollectStrandedLoci.
-bool CollectLociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path, ObjectRecord** first, std::uint32_t* count) {
+// their own driving path. Changes nothing.
+Objects LociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path) {
   ObjectRecord* chain = point;
   point->chainLink = nullptr;
   CollectDescendants(&chain, true);
-  std::vector<ObjectRecord*> loci;
+  Objects loci;
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
     if (each->constructionIndex != LocusConstruction || ObjectParent(each, 2) == point) continue;
     ObjectRecord* driven = ObjectParent(each, 1);
     if (driven == path || IsAncestor(path, driven)) loci.push_back(each);
   }
+  return loci;
+}
+
+// The loci leave with what is built on them, chained from first.
+// False when memory ran out, as CollectStrandedLoci.
+bool CollectLociToDelete(const Objects& loci, ObjectRecord** first, std::uint32_t* count) {
   *first = nullptr;
   ObjectRecord* last = nullptr;
   for (ObjectRecord* locus : loci) {
@@ -384,7 +435,7 @@ bool CollectLociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path, ObjectRe
 
 // The point where the free point lands on the path.
 RealPoint FootOnPath(ObjectRecord* path, const PathInterfaceRow* row, RealPoint from) {
-  std::vector<PoolWord> scratch(row->parameterWords > 0 ? row->parameterWords : 1);
+  CoreVector<PoolWord> scratch(row->parameterWords > 0 ? row->parameterWords : 1);
   RealPoint foot = from;
   double parameter = 0;
   row->slots.nearestParameter(path, from, &foot, &parameter, scratch.data());
@@ -393,16 +444,20 @@ RealPoint FootOnPath(ObjectRecord* path, const PathInterfaceRow* row, RealPoint 
 
 }  // namespace
 
+// What needs a list is worked out before anything moves.
 ResultCode MergeToPath(ObjectRecord* point, ObjectRecord* path) {
   const PathInterfaceRow* row = PathRowOfObject(path);
   if (row == nullptr) return kResultParentsDoNotFit;
-  StopMotionOfObject(point, true, true);
+  const Objects leaving = LociOnTheirOwnPath(point, path);
   // The record keeps the free position from before the slide, for undo to put the point back.
   const RealPoint free = PointPosition(point);
-  SlidePointTo(point, FootOnPath(path, row, free));
+  const RealPoint foot = FootOnPath(path, row, free);
+  ObjectRecord* const pickedFirst = CurrentSketch->selectionHead == point ? path : point;
+  StopMotionOfObject(point, true, true);
+  SlidePointTo(point, foot);
   ObjectRecord* loci = nullptr;
   std::uint32_t lociCount = 0;
-  const bool collected = CollectLociOnTheirOwnPath(point, path, &loci, &lociCount);
+  const bool collected = CollectLociToDelete(leaving, &loci, &lociCount);
   const std::size_t lociLength = UndoObjectListSize(kUndoDeleted, lociCount);
   const UndoNameSpec name{kUndoNameMergeTo, CategoryVariant(path->category, false), false, nullptr};
   std::uint8_t* cursor = nullptr;
@@ -419,7 +474,14 @@ ResultCode MergeToPath(ObjectRecord* point, ObjectRecord* path) {
   SetWord(cursor, 1, ToWord(path));
   SetPosition(cursor + 2 * kWord, free);
   const ResultCode result = PlayAndCommit(record);
-  if (result != kResultSuccess) PutPointBack(point, free);
+  if (result != kResultSuccess) {
+    // A step taken back puts back what it removed, selected: the selection is made again, the
+    // path and the point in the order they were picked.
+    PutPointBack(point, free);
+    DeselectAll();
+    (void)SelectObject(pickedFirst);  // the count is not needed
+    (void)SelectObject(pickedFirst == point ? path : point);
+  }
   return result;
 }
 

@@ -1,11 +1,11 @@
 // The Split/Merge item: which of the commands fits the selection, and the commands themselves;
 // splitting.cpp and merging.cpp do the work.
-#include "core/model/sketch/object_label_block.h"
 #include "core/tools/split_merge/split_merge.h"
+#include "core/model/sketch/object_label_block.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <new>
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/objects/object_categories.h"
@@ -18,7 +18,7 @@ using namespace split_merge_parts;
 
 namespace {
 
-bool IsExactlyParents(const ObjectRecord* point, const std::vector<ObjectRecord*>& others) {
+bool IsExactlyParents(const ObjectRecord* point, const Objects& others) {
   const std::uint32_t count = PointerListLength(point->parents);
   if (count == 0) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -40,7 +40,7 @@ MenuChoice Choose(std::uint16_t text, std::uint16_t variant, std::uint16_t actio
 }
 
 // The merge of two selected objects: the free point and the other object, or none.
-bool MergePair(const std::vector<ObjectRecord*>& selected, ObjectRecord** point, ObjectRecord** other) {
+bool MergePair(const Objects& selected, ObjectRecord** point, ObjectRecord** other) {
   if (selected.size() != 2) return false;
   *point = selected[0];
   *other = selected[1];
@@ -48,10 +48,10 @@ bool MergePair(const std::vector<ObjectRecord*>& selected, ObjectRecord** point,
   return IsFreePoint(*point) && *point != *other;
 }
 
-MenuChoice SplitMergeMenuText(const std::vector<ObjectRecord*>& selected) {
+MenuChoice SplitMergeMenuText(const Objects& selected) {
   if (selected.empty()) return MenuChoice{};
   ObjectRecord* newest = selected[0];
-  const std::vector<ObjectRecord*> others(selected.begin() + 1, selected.end());
+  const Objects others(selected.begin() + 1, selected.end());
   const bool onlyLastRule = newest->objectClass == kTextObjectClass || newest->objectClass == kMeasurementClass ||
                             newest->objectClass == kCalculationClass;
   if (!onlyLastRule) {
@@ -76,13 +76,14 @@ MenuChoice SplitMergeMenuText(const std::vector<ObjectRecord*>& selected) {
 
 // Given the newest objects of the selection (two or more of them whenever it has that many);
 // whether all are texts is read from the selection itself, stopping at the first other object.
-MenuChoice MergedTextChoice(const std::vector<ObjectRecord*>& selected) {
+MenuChoice MergedTextChoice(const Objects& selected) {
   if (selected.size() == 1 && selected[0]->category == kMergedTextCategory) {
     return Choose(kSplitMergedTextItemText, 0, kSplitMergedTextAction, 0);
   }
   bool allTexts = selected.size() >= 2;
   for (ObjectRecord* each = CurrentSketch->selectionHead; allTexts && each != nullptr; each = each->selectionLink) {
-    allTexts = each->objectClass == kTextObjectClass && ObjectLabelShown(each) != 0 && each->category != kMergedTextCategory;
+    allTexts =
+        each->objectClass == kTextObjectClass && ObjectLabelShown(each) != 0 && each->category != kMergedTextCategory;
   }
   if (allTexts) return Choose(kMergeTextItemText, 0, kMergeTextAction, 0);
   return MenuChoice{};
@@ -98,7 +99,7 @@ void RegisterSplitMergeUndo() {
 bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate) {
   SketchRecord* sketch = CurrentSketch;
   const std::uint32_t stamp = ++sketch->visitGeneration;
-  std::vector<ObjectRecord*> pending{object};
+  Objects pending{object};
   while (!pending.empty()) {
     ObjectRecord* each = pending.back();
     pending.pop_back();
@@ -114,23 +115,33 @@ bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate) {
   return false;
 }
 
+// The commands' working lists are all made, at their full size, before the sketch changes, so
+// that memory running out for any of them (bad_alloc) leaves the sketch as it was.
 ResultCode SplitPointCommand(std::uint32_t param) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  const std::vector<ObjectRecord*> selected = SelectedObjects();
-  if (selected.empty()) return kResultSuccess;
-  ObjectRecord* point = selected[0];
-  if (param == 1) return IsDetachablePoint(point) ? SplitFromParents(point) : kResultParentsDoNotFit;
-  if (selected.size() != 1 || !IsFreePoint(point)) return kResultParentsDoNotFit;
-  return SplitApart(point);
+  try {
+    const Objects selected = SelectedObjects();
+    if (selected.empty()) return kResultSuccess;
+    ObjectRecord* point = selected[0];
+    if (param == 1) return IsDetachablePoint(point) ? SplitFromParents(point) : kResultParentsDoNotFit;
+    if (selected.size() != 1 || !IsFreePoint(point)) return kResultParentsDoNotFit;
+    return SplitApart(point);
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
 }
 
 ResultCode MergeCommand(std::uint32_t param) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  ObjectRecord* point = nullptr;
-  ObjectRecord* other = nullptr;
-  if (!MergePair(SelectedObjects(), &point, &other) || IsAncestor(other, point)) return kResultParentsDoNotFit;
-  if (param == 1) return IsPath(other) ? MergeToPath(point, other) : kResultParentsDoNotFit;
-  return IsPoint(other) ? MergePoints(point, other) : kResultParentsDoNotFit;
+  try {
+    ObjectRecord* point = nullptr;
+    ObjectRecord* other = nullptr;
+    if (!MergePair(SelectedObjects(), &point, &other) || IsAncestor(other, point)) return kResultParentsDoNotFit;
+    if (param == 1) return IsPath(other) ? MergeToPath(point, other) : kResultParentsDoNotFit;
+    return IsPoint(other) ? MergePoints(point, other) : kResultParentsDoNotFit;
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
 }
 
 std::int32_t SplitMergeMenuState(std::int32_t, std::uint32_t, std::uint16_t* text, std::uint16_t* variant,
@@ -143,9 +154,13 @@ std::int32_t SplitMergeMenuState(std::int32_t, std::uint32_t, std::uint16_t* tex
     // than it has parents cannot all be its parents).
     const ObjectRecord* newest = CurrentSketch->selectionHead;
     const std::size_t most = newest != nullptr ? std::max<std::size_t>(3, PointerListLength(newest->parents) + 2) : 3;
-    const std::vector<ObjectRecord*> selected = SelectedObjects(most);
-    choice = MergedTextChoice(selected);
-    if (choice.enabled == 0) choice = SplitMergeMenuText(selected);
+    try {
+      const Objects selected = SelectedObjects(most);
+      choice = MergedTextChoice(selected);
+      if (choice.enabled == 0) choice = SplitMergeMenuText(selected);
+    } catch (const std::bad_alloc&) {
+      choice = MenuChoice{};  // without memory to look at the selection the item offers nothing
+    }
   }
   *text = choice.text;
   *variant = choice.variant;
@@ -153,4 +168,3 @@ std::int32_t SplitMergeMenuState(std::int32_t, std::uint32_t, std::uint16_t* tex
   *param = choice.param;
   return choice.enabled;
 }
-

@@ -2,8 +2,6 @@
 // a new step forwards as it is committed.
 #include "core/tools/split_merge/split_merge_parts.h"
 
-#include <vector>
-
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/dependency_order.h"
@@ -44,14 +42,16 @@ bool IsPoint(const ObjectRecord* object) { return object != nullptr && object->o
 bool IsFreePoint(const ObjectRecord* object) {
   return IsPoint(object) && object->constructionIndex == IndependentObjectConstruction;
 }
-bool IsDetachablePoint(const ObjectRecord* object) { return IsPoint(object) && (Flags(object) & kDetachablePoint) != 0; }
+bool IsDetachablePoint(const ObjectRecord* object) {
+  return IsPoint(object) && (Flags(object) & kDetachablePoint) != 0;
+}
 bool IsPath(const ObjectRecord* object) {
   return object != nullptr && ActiveRules->categoryIsA(object->category, kPathObjectCategory);
 }
 
 // The selection newest first; at most the given number of its objects.
-std::vector<ObjectRecord*> SelectedObjects(std::size_t most) {
-  std::vector<ObjectRecord*> selected;
+Objects SelectedObjects(std::size_t most) {
+  Objects selected;
   for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && selected.size() < most;
        each = each->selectionLink) {
     selected.push_back(each);
@@ -61,10 +61,10 @@ std::vector<ObjectRecord*> SelectedObjects(std::size_t most) {
 
 // The object's children, each once, in the order of their first listing. A child listed for
 // several of its parent slots is told apart by the visit stamp, so the cost is one pass.
-std::vector<ObjectRecord*> UniqueChildren(const ObjectRecord* object) {
+Objects UniqueChildren(const ObjectRecord* object) {
   std::uint32_t count = 0;
   auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(object->children, &count));
-  std::vector<ObjectRecord*> children;
+  Objects children;
   children.reserve(count);
   const std::uint32_t stamp = ++CurrentSketch->visitGeneration;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -95,12 +95,10 @@ void SelectShown(ObjectRecord* object) {
   }
 }
 
-
 void RefreshCategoriesAndLabels(ObjectRecord* object) {
   RefreshPolygonCategories(object);
   RefreshDependentLabels(object);
 }
-
 
 // Plays a new record forwards and makes it the newest step; a record that could not be played
 // (memory ran out, every change already taken back) is freed instead.
@@ -118,6 +116,5 @@ ResultCode PlayAndCommit(UndoRecord* record) {
 std::int16_t CategoryVariant(std::int32_t category, bool plural) {
   return static_cast<std::int16_t>(2 * (category - 1) + (plural ? 1 : 0));
 }
-
 
 }  // namespace split_merge_parts

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/result_code.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/points.h"
@@ -17,6 +17,10 @@
 struct ObjectRecord;
 
 namespace split_merge_parts {
+
+// The commands' working lists, on the core's allocator: memory running out for one of them is
+// bad_alloc, caught by the command before it changes anything.
+using Objects = CoreVector<ObjectRecord*>;
 
 // Chunk data is a run of pointer-sized words: object references, slot numbers and counts.
 using Word = std::uintptr_t;
@@ -29,7 +33,9 @@ inline Word GetWord(const std::uint8_t* data, std::size_t index) {
   std::memcpy(&word, data + index * kWord, kWord);
   return word;
 }
-inline void SetWord(std::uint8_t* data, std::size_t index, Word word) { std::memcpy(data + index * kWord, &word, kWord); }
+inline void SetWord(std::uint8_t* data, std::size_t index, Word word) {
+  std::memcpy(data + index * kWord, &word, kWord);
+}
 inline ObjectRecord* GetObject(const std::uint8_t* data, std::size_t index) {
   return reinterpret_cast<ObjectRecord*>(GetWord(data, index));
 }
@@ -77,9 +83,9 @@ bool IsDetachablePoint(const ObjectRecord* object);
 bool IsPath(const ObjectRecord* object);
 std::uint32_t Flags(const ObjectRecord* object);
 // The selection newest first; at most the given number of its objects.
-std::vector<ObjectRecord*> SelectedObjects(std::size_t most = SIZE_MAX);
+Objects SelectedObjects(std::size_t most = SIZE_MAX);
 // The object's children, each once, in the order of their first listing.
-std::vector<ObjectRecord*> UniqueChildren(const ObjectRecord* object);
+Objects UniqueChildren(const ObjectRecord* object);
 bool HasParent(const ObjectRecord* object, const ObjectRecord* parent);
 void SetParentAt(ObjectRecord* object, std::uint32_t slot, ObjectRecord* parent);
 void PutBackInLayer(ObjectRecord* object);

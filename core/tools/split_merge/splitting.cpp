@@ -4,12 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <numbers>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
-#include "core/model/sketch/object_label_block.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/dependency_order.h"
@@ -30,6 +27,7 @@
 #include "core/model/objects/polygons.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/objects/captions.h"
 #include "core/tools/split_merge/split_merge.h"
@@ -51,7 +49,7 @@ struct Use {
   ObjectRecord* dependent;
   std::uint32_t slot;
 };
-using Group = std::vector<Use>;
+using Group = CoreVector<Use>;
 
 bool JoinsCoordinateGroup(const ObjectRecord* object) {
   return (Flags(object) & kCoordinateMachinery) != 0 || object->category == kAxisCategory ||
@@ -60,19 +58,19 @@ bool JoinsCoordinateGroup(const ObjectRecord* object) {
 
 // Dependents that make up one coordinate system (iteration rules, axes, unit points and the
 // system itself) hang together; every other use of the point is a group of its own.
-std::vector<Group> SplitGroups(ObjectRecord* point) {
-  const std::vector<ObjectRecord*> children = UniqueChildren(point);
-  std::vector<std::size_t> root(children.size());
+CoreVector<Group> SplitGroups(ObjectRecord* point) {
+  const Objects children = UniqueChildren(point);
+  CoreVector<std::size_t> root(children.size());
   for (std::size_t i = 0; i < root.size(); ++i) root[i] = i;
   auto find = [&root](std::size_t i) {
     while (root[i] != i) i = root[i] = root[root[i]];
     return i;
   };
   // Each child's place, to find the children among a child's own parents and children.
-  std::unordered_map<const ObjectRecord*, std::size_t> place;
+  CoreHashMap<const ObjectRecord*, std::size_t> place;
   place.reserve(children.size());
   for (std::size_t i = 0; i < children.size(); ++i) place.emplace(children[i], i);
-  std::vector<bool> joined(children.size(), false);
+  CoreVector<bool> joined(children.size(), false);
   auto join = [&](std::size_t i, PointerList relatives) {
     std::uint32_t count = 0;
     auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(relatives, &count));
@@ -90,8 +88,8 @@ std::vector<Group> SplitGroups(ObjectRecord* point) {
     join(i, children[i]->parents);
     join(i, children[i]->children);
   }
-  std::vector<Group> groups;
-  std::vector<std::size_t> groupOfRoot(children.size(), children.size());
+  CoreVector<Group> groups;
+  CoreVector<std::size_t> groupOfRoot(children.size(), children.size());
   for (std::size_t i = 0; i < children.size(); ++i) {
     ObjectRecord* child = children[i];
     const std::uint32_t count = PointerListLength(child->parents);
@@ -205,18 +203,26 @@ void UnlinkFromNewPoints(const SplitChunk& chunk, std::size_t count) {
   TakeOutChildlessNewPoints(chunk);
 }
 
+// How many listings of each dependent leave the point: one a triple.
+using LeavingCounts = CoreHashMap<const void*, std::uint32_t>;
+
+LeavingCounts CountLeaving(const SplitChunk& chunk) {
+  LeavingCounts leaving;
+  leaving.reserve(chunk.triples);
+  for (std::size_t t = 0; t < chunk.triples; ++t) ++leaving[chunk.Dependent(t)];
+  return leaving;
+}
+
 // Gives each further group its new point; on failure nothing stays changed. The new points come
-// back in the reverse of the order they left in, so that each finds its old neighbour.
-ResultCode LinkToNewPoints(const SplitChunk& chunk) {
+// back in the reverse of the order they left in, so that each finds its old neighbour. The counts
+// are used up.
+ResultCode LinkToNewPoints(const SplitChunk& chunk, LeavingCounts& leaving) {
   for (std::size_t t = chunk.triples; t-- > 0;) {
     ObjectRecord* fresh = chunk.NewPoint(t);
     if (IsInSketch(fresh) || RestoreDeletedObject(fresh) == kResultSuccess) continue;
     LinkBackToPoint(chunk, 0);
     return kResultOutOfMemory;
   }
-  // How many listings of each dependent leave the point: one a triple.
-  std::unordered_map<const void*, std::uint32_t> leaving;
-  leaving.reserve(chunk.triples);
   for (std::size_t t = 0; t < chunk.triples; ++t) {
     ObjectRecord* dependent = chunk.Dependent(t);
     if (!PointerListAppend(&chunk.NewPoint(t)->children, dependent)) {
@@ -225,7 +231,6 @@ ResultCode LinkToNewPoints(const SplitChunk& chunk) {
       return kResultOutOfMemory;
     }
     SetParentAt(dependent, chunk.Slot(t), chunk.NewPoint(t));
-    ++leaving[dependent];
   }
   // The point's first listings of each leaving dependent go, in one pass that keeps the order.
   PointerListKeepIf(chunk.point->children, [&leaving](void* entry) {
@@ -245,14 +250,23 @@ void SwapSplitPosition(const SplitChunk& chunk) {
 }
 
 // A relinked point changes how many distinct vertices the polygons on it have: their categories
-// and the labels naming them follow.
+// and the labels naming them follow. What the replay needs memory for is made before it changes
+// anything.
 ResultCode ReplaySplitPoint(bool undo, const UndoChunkRun& run) {
   RunWords words(run);
   SplitChunk chunk{};
   if (!ReadSplitChunk(&words, &chunk)) return kResultDamagedUndoRecord;
+  LeavingCounts leaving;
+  Objects refreshed;
+  try {
+    if (!undo) leaving = CountLeaving(chunk);
+    refreshed.reserve(chunk.triples);
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
   if (undo) {
     LinkBackToPoint(chunk, chunk.triples);
-  } else if (const ResultCode linked = LinkToNewPoints(chunk); linked != kResultSuccess) {
+  } else if (const ResultCode linked = LinkToNewPoints(chunk, leaving); linked != kResultSuccess) {
     return linked;
   }
   SwapSplitPosition(chunk);
@@ -274,7 +288,7 @@ ResultCode ReplaySplitPoint(bool undo, const UndoChunkRun& run) {
     tail = &each->chainLink;
   }
   *tail = nullptr;
-  std::vector<ObjectRecord*> refreshed;
+  // Each new point once: fewer than the triples, for which the list has room.
   for (ObjectRecord* each = fresh; each != nullptr; each = each->chainLink) refreshed.push_back(each);
   RefreshChainAndDependents(fresh);
   for (ObjectRecord* each : refreshed) RefreshCategoriesAndLabels(each);
@@ -291,11 +305,14 @@ void ReleaseSplitPoint(const UndoChunkRun& run, bool redoSide) {
   RunWords words(run);
   SplitChunk chunk{};
   if (!redoSide || !ReadSplitChunk(&words, &chunk)) return;
-  // The triples of one group share their new point, which is freed once.
-  std::unordered_set<const ObjectRecord*> freed;
+  // The triples of one group share their new point and are written one after another (SplitApart
+  // writes a group at a time), so each point is freed once, at its group's first triple, with no
+  // memory needed to tell them apart.
+  const ObjectRecord* previous = nullptr;
   for (std::size_t t = 0; t < chunk.triples; ++t) {
     ObjectRecord* fresh = chunk.NewPoint(t);
-    if (freed.insert(fresh).second) FreeNewPoint(fresh);
+    if (fresh != previous) FreeNewPoint(fresh);
+    previous = fresh;
   }
 }
 
@@ -304,16 +321,21 @@ void ReleaseSplitPoint(const UndoChunkRun& run, bool redoSide) {
 
 constexpr std::size_t kSplitFromSize = 5 * kWord;
 
+// The point leaves its parents as a free point; its lists stay with the chunk.
+void DetachFromParents(ObjectRecord* point) {
+  UnlinkFromParents(point);
+  point->parents = 0;
+  point->data = 0;
+  point->constructionIndex = IndependentObjectConstruction;
+  point->category = kPointCategory;
+}
+
 ResultCode ReplaySplitFrom(bool undo, std::uint32_t length, std::uint8_t* data) {
   if (length < kSplitFromSize) return kResultDamagedUndoRecord;
   ObjectRecord* point = GetObject(data, 0);
   InvalidateObject(point);
   if (!undo) {
-    UnlinkFromParents(point);
-    point->parents = 0;
-    point->data = 0;
-    point->constructionIndex = IndependentObjectConstruction;
-    point->category = kPointCategory;
+    DetachFromParents(point);
     const RealPoint was = PointPosition(point);
     auto moved = [](double value) {
       return std::floor(std::clamp(value + kSplitFromOffset, -kCoordinateLimit, kCoordinateLimit) + 0.5);
@@ -330,9 +352,13 @@ ResultCode ReplaySplitFrom(bool undo, std::uint32_t length, std::uint8_t* data) 
   point->constructionIndex = static_cast<std::int32_t>(GetWord(data, 1));
   point->category = static_cast<std::uint8_t>(GetWord(data, 2));
   point->data = static_cast<PointerList>(GetWord(data, 4));
+  if (!ReorderAfterParents(point)) {
+    // Without memory to put the list in order the point stays free, as it was.
+    DetachFromParents(point);
+    return kResultOutOfMemory;
+  }
   PutBackInLayer(point);
   RefreshObjectAndDependents(point);
-  ReorderAfterParents(point);
   return kResultSuccess;
 }
 
@@ -347,13 +373,15 @@ void ReleaseSplitFrom(std::uint32_t length, std::uint8_t* data, bool redoSide) {
 }  // namespace
 
 ResultCode SplitApart(ObjectRecord* point) {
-  const std::vector<Group> groups = SplitGroups(point);
+  const CoreVector<Group> groups = SplitGroups(point);
   if (groups.size() < 2) {
     (void)AlertByCode(kMessageCannotSplit, false);  // a notice: its answer changes nothing
     return kMessageCannotSplit;
   }
   const std::size_t n = groups.size();
-  std::vector<ObjectRecord*> made;
+  // Sized before the first new point joins the sketch: it never grows after.
+  Objects made;
+  made.reserve(n - 1);
   auto dropMade = [&made] {
     for (ObjectRecord* fresh : made) {
       RemoveObjectForUndo(fresh, kMarkEventDeleted);
@@ -362,8 +390,8 @@ ResultCode SplitApart(ObjectRecord* point) {
   };
   const RealPoint centre = PointPosition(point);
   auto spread = [&](std::size_t k) {
-    const double angle = (kSplitFirstAngle + 360.0 * static_cast<double>(k) / static_cast<double>(n)) *
-                         std::numbers::pi / 180.0;
+    const double angle =
+        (kSplitFirstAngle + 360.0 * static_cast<double>(k) / static_cast<double>(n)) * std::numbers::pi / 180.0;
     return RealPoint{centre.h + kSplitRadius * std::cos(angle), centre.v - kSplitRadius * std::sin(angle)};
   };
   std::size_t triples = 0;
@@ -395,7 +423,8 @@ ResultCode SplitApart(ObjectRecord* point) {
   writer.Put(point);
   writer.Put(spread(0));
   writer.Put(Word{childCount});
-  for (std::uint32_t i = 0; i < childCount; ++i) writer.Put(static_cast<ObjectRecord*>(PointerListAt(point->children, i)));
+  for (std::uint32_t i = 0; i < childCount; ++i)
+    writer.Put(static_cast<ObjectRecord*>(PointerListAt(point->children, i)));
   for (std::size_t k = 1; k < n; ++k) {
     for (const Use& use : groups[k]) {
       writer.Put(use.dependent);

@@ -278,4 +278,47 @@ TEST_F(SquareTest, OutOfMemoryWhileMakingTheBlocksFailsCleanly) {
   }
 }
 
+// The stored edge is read whole: a point on a polygon with more edges than 16 bits count stays on
+// its own edge. A word with anything above an edge of the polygon in its low half, as documents
+// written before may hold, reads by that half, as it always did.
+TEST(PolygonStoredEdge, APointPastTheSixteenBitEdgesStaysOnItsEdgeAndOldWordsReadAsBefore) {
+  HandBuiltObjects objects;
+  constexpr std::uint32_t kVertices = 65536 + 4;
+  std::vector<ObjectRecord*> vertices;
+  vertices.reserve(kVertices);
+  // A zigzag: vertex i at (i, 0) or (i, 10).
+  for (std::uint32_t i = 0; i < kVertices; ++i) vertices.push_back(objects.FreePoint(i, (i % 2) * 10.0));
+  ObjectRecord* polygon =
+      objects.Make(kPolygonInteriorClass, 15, 8, vertices, PolygonFromPoints, 0, InitPolygon, DestroyPolygon);
+  ASSERT_NE(polygon, nullptr);
+  ObjectRecord* point = objects.Make(kPointClass, 10, 15, {polygon}, PointOnPath, 4);
+  auto* stored = static_cast<PolygonStoredParameter*>(objects.Data(point));
+  // Halfway along the edge from (65538, 0) to (65539, 10).
+  *stored = PolygonStoredParameter{0.5, 65536 + 2, 0};
+  objects.RecomputeAll();
+  ASSERT_TRUE(point->defined);
+  EXPECT_NEAR(PointPosition(point).h, 65538.5, 1e-9);
+  EXPECT_NEAR(PointPosition(point).v, 5, 1e-9);
+  // Put back on the polygon where it is, the point is stored on that edge again.
+  RealPoint foot{};
+  double parameter = 0;
+  *stored = PolygonStoredParameter{};
+  PolygonNearestParameter(polygon, PointPosition(point), &foot, &parameter, stored);
+  EXPECT_EQ(stored->edgeIndex, 65536u + 2);
+  objects.RecomputeAll();
+  EXPECT_NEAR(PointPosition(point).h, 65538.5, 1e-9);
+
+  // On a square, a word with bits above its edge in the low half reads as that edge.
+  ObjectRecord* a = objects.FreePoint(0, 0);
+  ObjectRecord* square = objects.Make(kPolygonInteriorClass, 15, 8,
+                                      {a, objects.FreePoint(10, 0), objects.FreePoint(10, 10), objects.FreePoint(0, 10)},
+                                      PolygonFromPoints, 0, InitPolygon, DestroyPolygon);
+  ObjectRecord* onSquare = objects.Make(kPointClass, 10, 15, {square}, PointOnPath, 4);
+  *static_cast<PolygonStoredParameter*>(objects.Data(onSquare)) = PolygonStoredParameter{0.5, 0x00030002, 0};
+  objects.RecomputeAll();
+  ASSERT_TRUE(onSquare->defined);
+  EXPECT_NEAR(PointPosition(onSquare).h, 5, 1e-12);
+  EXPECT_NEAR(PointPosition(onSquare).v, 10, 1e-12);
+}
+
 }  // namespace

@@ -63,7 +63,9 @@ TEST_F(TextStacking, TheSelectedTextsSlideIntoAColumnAndAgainWidenItsGapsAtOnce)
   EXPECT_GT(AbortKey.polls, 0) << "the slide waited between its steps";
   EXPECT_TRUE(first->bounds == firstAt) << "the top stays where it was";
   ExpectColumn({first, third, second}, firstAt.left, 2);
-  EXPECT_EQ(SelectionOldestFirst(CurrentSketch), (std::vector<ObjectRecord*>{first, third, second}));
+  SelectionList selected;
+  ASSERT_TRUE(SelectionOldestFirst(CurrentSketch, &selected));
+  EXPECT_EQ(selected, (SelectionList{first, third, second}));
 
   AbortKey = AbortKeyDouble{};
   ASSERT_TRUE(StackTextObjects());

@@ -173,7 +173,9 @@ TEST_F(ConstructionCopyPaste, EveryClassPastesIntoTheSamePageAndAnotherOneSelect
   SelectAll(source);
   // The copy lists its givens (here the free points) first, then the rest in object order.
   std::vector<ObjectRecord*> sources;
-  for (const ToolStreamEntry& entry : ClassifySelectionForCopy(SelectionOldestFirst(source)).entries) sources.push_back(entry.object);
+  SelectionList sourceSelection;
+  ASSERT_TRUE(SelectionOldestFirst(source, &sourceSelection));
+  for (const ToolStreamEntry& entry : ClassifySelectionForCopy(sourceSelection).entries) sources.push_back(entry.object);
   ASSERT_EQ(sources.size(), PageObjects(source).size());
   const auto parentCounts = ParentCounts(source, sources);
   const Copied copy = CopySelection();

@@ -521,6 +521,49 @@ void ExpectEveryFailureLeavesTheSketch(Build build, ResultCode (*command)(std::u
   }
 }
 
+// The step made, memory runs out from each request of its undo on (and, the step undone, of its
+// redo): each refused replay leaves the sketch as it was before the replay, whole, and the same
+// replay with memory again completes, until the replay has memory enough the first time.
+template <typename Build>
+void ExpectEveryReplayWholeOrNothing(Build build, ResultCode (*command)(std::uint32_t), std::uint32_t param) {
+  RegisterSplitMergeUndo();
+  for (const bool redo : {false, true}) {
+    SCOPED_TRACE(redo ? "redo" : "undo");
+    for (int request = 1;; ++request) {
+      ASSERT_LT(request, 200);
+      SCOPED_TRACE(request);
+      SketchHarness view;
+      build(view);
+      const std::vector<ObjectState> before = Snapshot(view);
+      ASSERT_EQ(command(param), kResultSuccess);
+      const std::vector<ObjectState> after = Snapshot(view);
+      if (redo) {
+        ASSERT_EQ(UndoCommand(0), kResultSuccess);
+      }
+      const std::vector<ObjectState>& replayed = redo ? after : before;
+      const std::vector<ObjectState>& unchanged = redo ? before : after;
+      const std::uint32_t which = redo ? kUndoCommandRedo : 0;
+      ResultCode result = kResultSuccess;
+      {
+        RecordingAlerts alerts;
+        FailingAllocator allocator;
+        allocator.FailFromRequest(request);
+        result = UndoCommand(which);
+      }
+      EXPECT_TRUE(SketchInvariantsHold());
+      if (result == kResultSuccess) {
+        EXPECT_EQ(Snapshot(view), replayed);
+        break;
+      }
+      EXPECT_EQ(result, kResultOutOfMemory);
+      EXPECT_EQ(Snapshot(view), unchanged) << "a refused replay changes nothing";
+      ASSERT_EQ(UndoCommand(which), kResultSuccess) << "and can be tried again";
+      EXPECT_EQ(Snapshot(view), replayed);
+      EXPECT_TRUE(SketchInvariantsHold());
+    }
+  }
+}
+
 TEST(SplitMergeMemory, RunningOutLeavesTheSketchAsItWas) {
   auto sharedPoint = [](SketchHarness& view) {
     ObjectRecord* a = view.Point(100, 100);
@@ -579,6 +622,22 @@ TEST(SplitMergeMemory, RunningOutLeavesTheSketchAsItWas) {
   {
     SCOPED_TRACE("merge to a path");
     ExpectEveryFailureLeavesTheSketch(onPath, MergeCommand, 1);
+  }
+  {
+    SCOPED_TRACE("undo and redo of merge points");
+    ExpectEveryReplayWholeOrNothing(mergeable, MergeCommand, 0);
+  }
+  {
+    SCOPED_TRACE("undo and redo of merge to a path");
+    ExpectEveryReplayWholeOrNothing(onPath, MergeCommand, 1);
+  }
+  {
+    SCOPED_TRACE("undo and redo of split point");
+    ExpectEveryReplayWholeOrNothing(sharedPoint, SplitPointCommand, 0);
+  }
+  {
+    SCOPED_TRACE("undo and redo of split from");
+    ExpectEveryReplayWholeOrNothing(constructed, SplitPointCommand, 1);
   }
 }
 
