@@ -5,6 +5,7 @@
 
 #include "core/expr/expression_evaluator.h"
 #include "core/expr/expression_objects.h"
+#include "core/expr/in_place_buffer.h"
 #include "core/expr/number_tokens.h"
 #include "core/expr/postfix_code.h"
 #include "core/expr/rewrite_rules.h"
@@ -166,7 +167,8 @@ class RewriteEngine {
   }
   void SplitPower(Span factor, Span* base, Span* exponent) const;
   ProductKey AnalyseFactor(Span factor) const;
-  double TermDegree(Span term) const;
+  double TermDegree(Span term);
+  double ProductDegree(Span term) const;
   TermShape AnalyseTerm(Span term) const;
   bool ProductOrderSwaps(const Match& match) const;
   bool SumOrderSwaps(const Match& match) const;
@@ -275,11 +277,42 @@ bool RewriteEngine::ProductOrderSwaps(const Match& match) const {
   return Compare(left.exponent, right.exponent) < 0;
 }
 
-double RewriteEngine::TermDegree(Span term) const {
-  if (term.length > 1 && code_->code[term.end()] == kTokenDivide) {
-    const Span denominator = SpanEndingAt(term.end() - 1);
-    return TermDegree(SpanEndingAt(denominator.start - 1)) - TermDegree(denominator);
+// The degree of a term in the variable: of its first factor that is the variable or a power of
+// it; a quotient's is its numerator's less its denominator's. Quotients inside quotients wait on
+// an explicit stack, the numerator's degree worked out before the denominator's as a nested
+// call would.
+double RewriteEngine::TermDegree(Span term) {
+  struct Quotient {
+    Span denominator;
+    double numeratorDegree;
+    bool numeratorDone;
+  };
+  InPlaceBuffer<Quotient, 8> waiting;
+  std::size_t count = 0;
+  Span current = term;
+  for (;;) {
+    while (current.length > 1 && code_->code[current.end()] == kTokenDivide) {
+      if (!waiting.Reserve(count + 1)) {
+        Raise(kOutOfMemory);
+        return 0;
+      }
+      const Span denominator = SpanEndingAt(current.end() - 1);
+      waiting.Data()[count++] = Quotient{denominator, 0, false};
+      current = SpanEndingAt(denominator.start - 1);
+    }
+    double degree = ProductDegree(current);
+    while (count > 0 && waiting.Data()[count - 1].numeratorDone) {
+      degree = waiting.Data()[--count].numeratorDegree - degree;
+    }
+    if (count == 0) return degree;
+    Quotient& quotient = waiting.Data()[count - 1];
+    quotient.numeratorDegree = degree;
+    quotient.numeratorDone = true;
+    current = quotient.denominator;
   }
+}
+
+double RewriteEngine::ProductDegree(Span term) const {
   if (!variable_) return 0;
   ChainWalker factors(code_->code, kTokenTimes, term, &work_);
   Span factor;

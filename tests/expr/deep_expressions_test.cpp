@@ -140,4 +140,33 @@ TEST(DeepExpressions, TheExactDerivativeOfADeepChain) {
   }
 }
 
+// Deep quotient chains under a sum simplify to one power in the denominator.
+TEST(DeepExpressions, DeepQuotientChainsInSumsSimplify) {
+  struct Case {
+    const char* step;
+    const char* tail;
+    const char* rewritten;
+  };
+  const Case cases[] = {
+      {" / p0", " + x", "x+x/a^2000"},
+      {" / x", " + 1", "1+1/x^1999"},
+      {" / sin( x )", " * x + x", "x^2/sin(x)^2000+x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    DerivativeWorld w;
+    ObjectRecord* a = w.Value(2, "a");
+    std::string words = "x";
+    for (int i = 0; i < 2000; ++i) words += c.step;
+    words += c.tail;
+    ObjectRecord* function = w.Function(words, {a});
+    ASSERT_NE(function, nullptr);
+    ResultCode result = -1;
+    std::string rewritten;
+    OnSmallStack([&] { rewritten = w.Rewritten(function, &result); });
+    EXPECT_EQ(result, kResultSuccess);
+    EXPECT_EQ(rewritten, c.rewritten);
+  }
+}
+
 }  // namespace
