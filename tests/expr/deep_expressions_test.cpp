@@ -122,6 +122,8 @@ TEST(DeepExpressions, TheExactDerivativeOfADeepChain) {
       {kTokenPlus, kTokenVariable, 401, kResultSuccess, "201"},
       {kTokenMinus, 1, 401, kResultSuccess, "1"},
       {kTokenPlus, kTokenVariable, 16001, kResultTooComplexToDifferentiate, ""},
+      {kTokenMinus, 1, 16001, kResultTooComplexToDifferentiate, ""},
+      {kTokenTimes, 1, 16001, kResultTooComplexToDifferentiate, ""},
       {kTokenDivide, 2, 16001, kResultTooComplexToDifferentiate, ""},
       {kTokenPlus, 1, kLongest, kResultTooComplexToDifferentiate, ""},
   };
