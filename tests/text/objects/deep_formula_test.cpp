@@ -114,4 +114,59 @@ TEST(DeepFormulas, MemoryRunningOutGivesNoFormula) {
   });
 }
 
+// Occurrences of a piece in a text.
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+// A calculation named by its formula shows its parents' formulas when they are named by theirs
+// too: down a chain of thousands, sixteen formulas nest and the next calculation is named by
+// its label, built on a small stack.
+TEST(DeepFormulas, FormulaNamesNestSixteenDeepDownAChain) {
+  CalculationSketch sketch;
+  std::vector<ObjectRecord*> chain{sketch.Parameter(2)};
+  for (int i = 0; i < 4000; ++i) {
+    ObjectRecord* next = sketch.Calculation({kClassParentValue, kTokenTimes, 2}, {chain.back()});
+    ASSERT_NE(next, nullptr);
+    Calculation(next)->measurement.captionMode = kCaptionTemplateName;
+    chain.push_back(next);
+  }
+  for (ObjectRecord* shown : {chain[3], chain.back()}) {
+    Made name;
+    Made label;
+    OnSmallStack([&] {
+      name = Take(ObjectLabelMarkup(shown, nullptr, kLabelAlone, false));
+      ObjectRecord* innermost = shown == chain[3] ? chain[0] : chain[chain.size() - 17];
+      Calculation(innermost)->measurement.captionMode = kCaptionLabel;
+      label = Take(ObjectLabelMarkup(innermost, nullptr, kLabelAlone, true));
+      Calculation(innermost)->measurement.captionMode = kCaptionTemplateName;
+    });
+    EXPECT_EQ(Count(name.text, "<!D7><T1x2>"), shown == chain[3] ? 3u : 16u) << name.text;
+    EXPECT_NE(name.text.find(label.text), std::string::npos) << name.text << " " << label.text;
+    EXPECT_LE(name.height, kMarkupMaxDepth);
+  }
+}
+
+// Where every formula names its parent four times, the text nests no further than a bounded
+// number of tokens of code allows, instead of multiplying by four at every level.
+TEST(DeepFormulas, FormulaNamesTakeInABoundedAmountOfCode) {
+  CalculationSketch sketch;
+  ObjectRecord* last = sketch.Parameter(2);
+  for (int i = 0; i < 40; ++i) {
+    const ExpressionToken p = kClassParentValue;
+    ObjectRecord* next = sketch.Calculation({p, kTokenPlus, p, kTokenPlus, p, kTokenPlus, p}, {last});
+    ASSERT_NE(next, nullptr);
+    Calculation(next)->measurement.captionMode = kCaptionTemplateName;
+    last = next;
+  }
+  Made name;
+  OnSmallStack([&] { name = Take(ObjectLabelMarkup(last, nullptr, kLabelAlone, false)); });
+  ASSERT_NE(name.text, "(null)");
+  // Each formula of seven tokens shows three plus signs; at most 65,536 tokens of them nest.
+  EXPECT_LE(Count(name.text, "+"), 3u * (65536 / 7 + 1));
+  EXPECT_GE(Count(name.text, "+"), 3u * 4 * 4 * 4);
+}
+
 }  // namespace
