@@ -14,10 +14,12 @@
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/formula_markup.h"
+#include "core/text/objects/measurement_text.h"
 #include "core/text/objects/object_label_markup.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/labelled_sketch.h"
+#include "tests/support/markup_fixtures.h"
 #include "tests/support/small_stack.h"
 
 namespace {
@@ -48,6 +50,13 @@ Made Take(MarkupNode* root) {
   return made;
 }
 
+// Occurrences of a piece in a text.
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
 // The whole chain is shown, within the markup's depth limit, however deep the code nests.
 TEST(DeepFormulas, TheDeepestChainsAreShownWhole) {
   struct Case {
@@ -71,9 +80,7 @@ TEST(DeepFormulas, TheDeepestChainsAreShownWhole) {
     });
     ASSERT_NE(deep.text, "(null)");
     EXPECT_LE(deep.height, kMarkupMaxDepth);
-    std::size_t named = 0;
-    for (std::size_t at = deep.text.find('q'); at != std::string::npos; at = deep.text.find('q', at + 1)) ++named;
-    EXPECT_EQ(named, static_cast<std::size_t>(kLongest / 2 + 1)) << shallow.text;
+    EXPECT_EQ(Count(deep.text, "q"), static_cast<std::size_t>(kLongest / 2 + 1)) << shallow.text;
   }
 }
 
@@ -94,6 +101,32 @@ TEST(DeepFormulas, ADeepCalculationNamedByItsTemplateShowsItsFormula) {
   EXPECT_EQ(label.text, "<TFFFFx" + formula + ">");  // one run of 65,535 characters
 }
 
+// A deep calculation named by its formula shows it in its value text, laid out within the
+// markup's depth limit and at a width that grows with the text, not with the fractions' nesting,
+// recomputed on a small stack.
+TEST(DeepFormulas, ADeepCalculationShowsItsFormulaWithItsValue) {
+  CalculationSketch sketch;
+  std::string shown;
+  std::int32_t height = 0;
+  std::int32_t width = 0;
+  OnSmallStack([&] {
+    ObjectRecord* calculation = sketch.Calculation(Chain(2, kTokenDivide, kLongest), {});
+    ASSERT_NE(calculation, nullptr);
+    SetValueCaptionMode(calculation, kCaptionTemplateName, nullptr);
+    sketch.Recompute(calculation);
+    const MarkupNode* text = Measurement(calculation)->text.markup;
+    ASSERT_NE(text, nullptr);
+    shown = PlainText(text, kMarkupWriteChosenOnly);
+    height = MarkupTreeHeight(text, kMarkupMaxDepth);
+    width = text->metrics.width;
+  });
+  EXPECT_LE(height, kMarkupMaxDepth);
+  EXPECT_GT(width, 0);
+  EXPECT_LT(width, 1 << 24);
+  EXPECT_EQ(Count(shown, "2"), static_cast<std::size_t>(kLongest / 2 + 1));  // every 2, no other digit
+  EXPECT_EQ(shown.substr(shown.size() - 6), "= 0.00") << shown.substr(shown.size() - 100);
+}
+
 // Memory running out while a deep formula is built gives no formula and loses nothing.
 TEST(DeepFormulas, MemoryRunningOutGivesNoFormula) {
   CalculationSketch sketch;
@@ -112,13 +145,6 @@ TEST(DeepFormulas, MemoryRunningOutGivesNoFormula) {
     }
     EXPECT_EQ(Take(FormulaMarkup(kFormCalculation, calculation, code, nullptr, nullptr)).text, whole);
   });
-}
-
-// Occurrences of a piece in a text.
-std::size_t Count(const std::string& text, const std::string& piece) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
-  return count;
 }
 
 // A calculation named by its formula shows its parents' formulas when they are named by theirs
