@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/expr/number_tokens.h"
+#include "core/foundation/growing_array.h"
 #include "core/foundation/memory.h"
 #include "core/model/sketch/units.h"
 
@@ -16,6 +17,15 @@ class InfixWriter {
   bool Write(std::int32_t position, ExpressionToken parentOperator, bool enclose);
 
  private:
+  // Still to be written: the subtree ending at position below the operator in token (0: none),
+  // enclosed or not; or, when putOnly, the token itself.
+  struct Pending {
+    std::int32_t position;
+    ExpressionToken token;
+    bool enclose;
+    bool putOnly;
+  };
+  bool Expand(const Pending& item, GrowingArray<Pending>* pending);
   bool WriteLiteral(ExpressionToken token);
   bool Put(ExpressionToken token) { return output_->Append(token); }
 
@@ -47,14 +57,36 @@ bool InfixWriter::WriteLiteral(ExpressionToken token) {
   }
 }
 
+// Writes the subtree ending at a position, keeping what is still to be written on an explicit
+// stack (a chain such as 1+1+...+1 nests as deep as it is long): a subtree to write, or one token
+// to put. Items are pushed in the reverse of the order they are written in.
 bool InfixWriter::Write(std::int32_t position, ExpressionToken parentOperator, bool enclose) {
-  if (position < 0) return true;
-  const ExpressionToken token = code_.code[position];
+  GrowingArray<Pending> pending;
+  if (!pending.Append(Pending{position, parentOperator, enclose, false})) return false;
+  while (!pending.Empty()) {
+    const Pending item = pending.Back();
+    pending.Pop();
+    if (item.putOnly) {
+      if (!Put(item.token)) return false;
+      continue;
+    }
+    if (!Expand(item, &pending)) return false;
+  }
+  return true;
+}
+
+bool InfixWriter::Expand(const Pending& item, GrowingArray<Pending>* pending) {
+  if (item.position < 0) return true;
+  const auto put = [pending](ExpressionToken token) { return pending->Append(Pending{0, token, false, true}); };
+  const auto write = [pending](std::int32_t at, ExpressionToken parent, bool enclose) {
+    return pending->Append(Pending{at, parent, enclose, false});
+  };
+  const ExpressionToken token = code_.code[item.position];
   const ExpressionToken tokenClass = ClassOf(token);
   if (IsBinaryOperatorToken(token)) {
-    const std::int32_t secondEnd = position - 1;
+    const std::int32_t secondEnd = item.position - 1;
     const std::int32_t firstEnd = secondEnd - PostfixOperandSpan(code_.code, secondEnd);
-    const bool parenthesised = enclose || OperatorNeedsParentheses(token, parentOperator);
+    const bool parenthesised = item.enclose || OperatorNeedsParentheses(token, item.token);
     // Sums and products read nearest operand first; the others in code order, with the operand
     // on the side where the operator does not associate enclosed when it is the same operator:
     // a-(b-c), a/(b/c), (a^b)^c.
@@ -64,16 +96,16 @@ bool InfixWriter::Write(std::int32_t position, ExpressionToken parentOperator, b
     const auto same = [&](std::int32_t end) { return !commutes && code_.code[end] == token; };
     const bool encloseLeading = token == kTokenPower && same(leading);
     const bool encloseTrailing = token != kTokenPower && same(trailing);
-    return (!parenthesised || Put(kTokenOpenParenthesis)) && Write(leading, token, encloseLeading) && Put(token) &&
-           Write(trailing, token, encloseTrailing) && (!parenthesised || Put(kTokenCloseParenthesis));
+    return (!parenthesised || put(kTokenCloseParenthesis)) && write(trailing, token, encloseTrailing) && put(token) &&
+           write(leading, token, encloseLeading) && (!parenthesised || Put(kTokenOpenParenthesis));
   }
   if (token == kTokenNegate) {
-    const bool parenthesised = enclose || OperatorNeedsParentheses(token, parentOperator);
-    return (!parenthesised || Put(kTokenOpenParenthesis)) && Put(kTokenNegate) && Write(position - 1, token, false) &&
-           (!parenthesised || Put(kTokenCloseParenthesis));
+    const bool parenthesised = item.enclose || OperatorNeedsParentheses(token, item.token);
+    return (!parenthesised || put(kTokenCloseParenthesis)) && write(item.position - 1, token, false) &&
+           (!parenthesised || Put(kTokenOpenParenthesis)) && Put(kTokenNegate);
   }
   if (tokenClass == kClassFunction || tokenClass == kClassFunctionCall) {
-    return Put(token) && Write(position - 1, 0, false) && Put(kTokenCloseParenthesis);
+    return put(kTokenCloseParenthesis) && write(item.position - 1, 0, false) && Put(token);
   }
   if (tokenClass == kClassLiteral || tokenClass == kClassAngleLiteral || tokenClass == kClassLengthLiteral) {
     return WriteLiteral(token);

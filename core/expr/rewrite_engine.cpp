@@ -5,9 +5,11 @@
 
 #include "core/expr/expression_evaluator.h"
 #include "core/expr/expression_objects.h"
+#include "core/expr/in_place_buffer.h"
 #include "core/expr/number_tokens.h"
 #include "core/expr/postfix_code.h"
 #include "core/expr/rewrite_rules.h"
+#include "core/foundation/growing_array.h"
 #include "core/foundation/memory.h"
 #include "core/services/feedback.h"
 
@@ -122,7 +124,7 @@ class RewriteEngine {
 
  private:
   // Tree walk and rules.
-  std::int32_t RewriteSubtree(std::int32_t node);
+  void RewriteSubtree(std::int32_t node);
   std::int32_t ApplyRulesAtNode(std::int32_t node, RuleWord flags);
   const RuleWord* FindMatchingRule(std::int32_t node, RuleWord flags, Match* match);
   bool MatchPattern(const RuleWord* word, std::int32_t position, Match* match, const RuleWord** replacement);
@@ -165,7 +167,8 @@ class RewriteEngine {
   }
   void SplitPower(Span factor, Span* base, Span* exponent) const;
   ProductKey AnalyseFactor(Span factor) const;
-  double TermDegree(Span term) const;
+  double TermDegree(Span term);
+  double ProductDegree(Span term) const;
   TermShape AnalyseTerm(Span term) const;
   bool ProductOrderSwaps(const Match& match) const;
   bool SumOrderSwaps(const Match& match) const;
@@ -274,11 +277,42 @@ bool RewriteEngine::ProductOrderSwaps(const Match& match) const {
   return Compare(left.exponent, right.exponent) < 0;
 }
 
-double RewriteEngine::TermDegree(Span term) const {
-  if (term.length > 1 && code_->code[term.end()] == kTokenDivide) {
-    const Span denominator = SpanEndingAt(term.end() - 1);
-    return TermDegree(SpanEndingAt(denominator.start - 1)) - TermDegree(denominator);
+// The degree of a term in the variable: of its first factor that is the variable or a power of
+// it; a quotient's is its numerator's less its denominator's. Quotients inside quotients wait on
+// an explicit stack, the numerator's degree worked out before the denominator's as a nested
+// call would.
+double RewriteEngine::TermDegree(Span term) {
+  struct Quotient {
+    Span denominator;
+    double numeratorDegree;
+    bool numeratorDone;
+  };
+  InPlaceBuffer<Quotient, 8> waiting;
+  std::size_t count = 0;
+  Span current = term;
+  for (;;) {
+    while (current.length > 1 && code_->code[current.end()] == kTokenDivide) {
+      if (!waiting.Reserve(count + 1)) {
+        Raise(kOutOfMemory);
+        return 0;
+      }
+      const Span denominator = SpanEndingAt(current.end() - 1);
+      waiting.Data()[count++] = Quotient{denominator, 0, false};
+      current = SpanEndingAt(denominator.start - 1);
+    }
+    double degree = ProductDegree(current);
+    while (count > 0 && waiting.Data()[count - 1].numeratorDone) {
+      degree = waiting.Data()[--count].numeratorDegree - degree;
+    }
+    if (count == 0) return degree;
+    Quotient& quotient = waiting.Data()[count - 1];
+    quotient.numeratorDegree = degree;
+    quotient.numeratorDone = true;
+    current = quotient.denominator;
   }
+}
+
+double RewriteEngine::ProductDegree(Span term) const {
   if (!variable_) return 0;
   ChainWalker factors(code_->code, kTokenTimes, term, &work_);
   Span factor;
@@ -882,29 +916,54 @@ std::int32_t RewriteEngine::ApplyRulesAtNode(std::int32_t node, RuleWord flags) 
   return node;
 }
 
-// Rewrites the subtree whose last token is at node; answers where that token is afterwards.
-// Only the subtree changes, so the node moves by the change of the code's length.
-std::int32_t RewriteEngine::RewriteSubtree(std::int32_t node) {
-  node = ApplyRulesAtNode(node, kPassAlways | kPassTopDown);
-  if (status_ > kChanged) return node;
-  const ExpressionToken token = code_->code[node];
-  if (IsUnaryNodeToken(token) || IsBinaryOperatorToken(token)) {
-    std::int32_t before = code_->codeLength;
-    RewriteSubtree(node - 1);
-    node += code_->codeLength - before;
-    if (status_ > kChanged) return node;
-    if (IsBinaryOperatorToken(token)) {
-      const std::int32_t rightLength = PostfixOperandSpan(code_->code, node - 1);
-      work_ += rightLength;
-      const std::int32_t leftEnd = node - 1 - rightLength;
-      before = code_->codeLength;
-      RewriteSubtree(leftEnd);
-      node += code_->codeLength - before;
-      if (status_ > kChanged) return node;
+// Rewrites the subtree whose last token is at node: rules at each node before its operands and
+// after them. Only a subtree changes while it is rewritten, so a node waiting on its operands
+// moves by the change of the code's length. The nodes waiting are kept on an explicit stack,
+// since a chain such as 1+1+...+1 nests as deep as it is long; the walk ends as soon as the run
+// gives up, stops or runs out of memory.
+void RewriteEngine::RewriteSubtree(std::int32_t node) {
+  struct Waiting {
+    std::int32_t node;
+    std::int32_t lengthBefore;  // of the code when the operand being rewritten was entered
+    ExpressionToken token;
+    bool leftEntered;
+  };
+  GrowingArray<Waiting> waiting;
+  // Visits a node top-down and goes on down its last operand: a node with operands waits for
+  // them, a leaf is done at once. False when the run is to end.
+  const auto enter = [&](std::int32_t at) {
+    for (;;) {
+      at = ApplyRulesAtNode(at, kPassAlways | kPassTopDown);
+      if (status_ > kChanged) return false;
+      const ExpressionToken token = code_->code[at];
+      if (!IsUnaryNodeToken(token) && !IsBinaryOperatorToken(token)) {
+        ApplyRulesAtNode(at, kPassAlways);
+        return status_ <= kChanged;
+      }
+      if (!waiting.Append(Waiting{at, code_->codeLength, token, false})) {
+        Raise(kOutOfMemory);
+        return false;
+      }
+      at -= 1;
     }
-    return ApplyRulesAtNode(node, kPassAlways | kPassBottomUp);
+  };
+  if (!enter(node)) return;
+  while (!waiting.Empty()) {
+    Waiting& top = waiting.Back();
+    top.node += code_->codeLength - top.lengthBefore;
+    if (IsBinaryOperatorToken(top.token) && !top.leftEntered) {
+      const std::int32_t rightLength = PostfixOperandSpan(code_->code, top.node - 1);
+      work_ += rightLength;
+      top.leftEntered = true;
+      top.lengthBefore = code_->codeLength;
+      if (!enter(top.node - 1 - rightLength)) return;
+      continue;
+    }
+    const std::int32_t at = top.node;
+    waiting.Pop();
+    ApplyRulesAtNode(at, kPassAlways | kPassBottomUp);
+    if (status_ > kChanged) return;
   }
-  return ApplyRulesAtNode(node, kPassAlways);
 }
 
 ResultCode RewriteEngine::Run() {

@@ -20,9 +20,11 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/measurement_text.h"
+#include "core/text/objects/object_label_markup.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/sample_documents.h"
+#include "tests/support/small_stack.h"
 
 namespace {
 
@@ -125,6 +127,54 @@ TEST_F(CalculationDocuments, DefinitionsSettingsAndColourRecordsComeBack) {
   EXPECT_EQ(record.mode, kColourRepeat + 16 * kColourGrey);
   EXPECT_EQ(record.maximum, 10);
   SetCurrentSketch(previous, nullptr);
+}
+
+// Calculations and a function as long as a definition can be, each a chain that nests one
+// operator in the next, are saved, read back, computed and shown on a small stack.
+TEST_F(CalculationDocuments, TheDeepestDefinitionsComeBackComputedAndShown) {
+  const auto chain = [](ExpressionToken item, ExpressionToken op) {
+    std::vector<ExpressionToken> tokens{item};
+    while (tokens.size() + 2 <= kMaxDefinitionTokens) tokens.insert(tokens.end(), {op, item});
+    return tokens;
+  };
+  OnSmallStack([&] {
+    ObjectRecord* sum = Calculation(chain(1, kTokenPlus), {});
+    ObjectRecord* quotient = Calculation(chain(1, kTokenDivide), {});
+    ObjectRecord* f = Calculation(chain(kTokenVariable, kTokenMinus), {}, kFormYOfX);
+    ASSERT_NE(sum, nullptr);
+    ASSERT_NE(quotient, nullptr);
+    ASSERT_NE(f, nullptr);
+    ObjectRecord* call = Calculation({kClassFunctionCall, 3, kTokenCloseParenthesis}, {f});
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(CalculationSketchValue(sum), 32768);
+    EXPECT_EQ(CalculationSketchValue(quotient), 1);
+    EXPECT_EQ(CalculationSketchValue(call), 3 - 32767.0 * 3);
+    const std::string shown = Shown(sum);
+    EXPECT_EQ(shown, "m[1] = 32768.00");
+    ResultCode result = -1;
+    const std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, false, &result);
+    ASSERT_EQ(result, kResultSuccess);
+    LoadedDocument loaded(bytes);
+    ASSERT_EQ(loaded.result, kResultSuccess);
+    SketchRecord* page = DocumentPages(loaded.document)[0];
+    SketchRecord* previous = nullptr;
+    SetCurrentSketch(page, &previous);
+    const auto after = Objects(page);
+    ASSERT_EQ(after.size(), 4u);
+    for (ObjectRecord* each : after) UpdateObject(each, nullptr, true);
+    EXPECT_EQ(CalculationSketchValue(after[0]), 32768);
+    EXPECT_EQ(CalculationSketchValue(after[1]), 1);
+    EXPECT_EQ(CalculationSketchValue(after[3]), 3 - 32767.0 * 3);
+    EXPECT_EQ(Shown(after[0]), shown);
+    // Named by its template, the sum's name is its formula, all 65,535 characters of it.
+    ::Calculation(after[0])->measurement.captionMode = kCaptionTemplateName;
+    MarkupNode* name = ObjectLabelMarkup(after[0], nullptr, kLabelAlone, false);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(PlainText(name).substr(0, 6), "1+1+1+");
+    EXPECT_EQ(PlainText(name).size(), std::size_t{kMaxDefinitionTokens});
+    MarkupNodeFree(name);
+    SetCurrentSketch(previous, nullptr);
+  });
 }
 
 // A document whose calculation has a damaged value part does not load, and nothing of it is kept.

@@ -1,7 +1,8 @@
 // Fuzz target: the calculator's language from outside. The bytes are read twice: as a number
 // text (typed into a dialog's number field, or a table cell read as a number), and as the infix
 // tokens of a stored definition (16 bits each, the first byte choosing the form), compiled and,
-// when that succeeds, evaluated.
+// when that succeeds, evaluated; code that is not too long is then rewritten as for a
+// derivative, and what the rewriting gives is written back as infix tokens, which must compile.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,11 +12,43 @@
 #include "core/expr/expression_compiler.h"
 #include "core/expr/expression_evaluator.h"
 #include "core/expr/expression_tokens.h"
+#include "core/expr/infix_from_code.h"
 #include "core/expr/number_tokens.h"
+#include "core/expr/rewrite_engine.h"
+#include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/text/descriptions/number_text.h"
 #include "core/text/objects/table_object.h"
 #include "tests/fuzz/fuzz_start.h"
+
+namespace {
+
+// The rewriting engine's work grows faster than the code; longer code is left to the compiler
+// and evaluator alone, so that each input runs in a moment.
+constexpr std::int32_t kLongestRewrittenCode = 1024;
+
+// Rewrites the code (which it frees) and, when that succeeds, writes it back as infix tokens
+// and compiles them again.
+void RewriteAndWriteBack(CompiledExpression* code, PointerList* parents, ExpressionForm form) {
+  if (RunRewriteEngine(code, parents, IsFunctionForm(form), nullptr) != kResultSuccess) return;
+  ExpressionDefinition written{form, 0, nullptr};
+  if (CodeToInfixTokens(&written, *code) == kResultSuccess) {
+    CompiledExpression again{};
+    PointerList againParents = 0;
+    const CompileResult result = CompileExpression(&written, *parents, nullptr, &again, &againParents, nullptr);
+    // Written-back code compiles, unless it nests deeper than the compiler's stack or ran out of memory.
+    if (result != kCompileSuccess && result != kCompileTooDeep && result != kCompileOutOfMemory &&
+        result != kCompileTooLong) {
+      __builtin_trap();
+    }
+    FreeCompiledExpression(&again);
+    if (againParents != 0) PointerListFree(&againParents);
+    FreeCoreMemory(written.tokens);
+  }
+  FreeCompiledExpression(code);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   StartFuzzedCore();
@@ -44,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t errorPosition = 0;
   if (CompileExpression(&definition, 0, nullptr, &code, &parents, &errorPosition) == kCompileSuccess) {
     (void)EvaluateExpression(&code, nullptr, &value);
-    FreeCompiledExpression(&code);
+    if (code.codeLength <= kLongestRewrittenCode) {
+      RewriteAndWriteBack(&code, &parents, form);
+    } else {
+      FreeCompiledExpression(&code);
+    }
   } else if (errorPosition < 0 || errorPosition > definition.tokenCount) {
     __builtin_trap();
   }

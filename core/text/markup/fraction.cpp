@@ -41,7 +41,9 @@ std::int32_t FractionMeasure(MarkupNode* node, TextDrawContext* context) {
   metrics.textAscent = metrics.ascent;
   metrics.descent = d.descent + (r + 1) / 2 + d.ascent + gaps.markupGap;
   const std::int32_t widest = std::max(n.width + n.overhang, d.width + d.overhang);
-  fraction->ruleExtension = std::max(2, widest / 32);
+  // The rule reaches past its parts by a share of their width, up to four times the font size:
+  // a share without a bound would make fractions nested in the numerator grow geometrically.
+  fraction->ruleExtension = std::max(2, std::min(widest / 32, 4 * std::max(size, 1)));
   metrics.width = widest + 2 * gaps.markupSmallGap + 2 * fraction->ruleExtension;
   metrics.overhang = 0;
   metrics.positions = n.positions + d.positions + 3;

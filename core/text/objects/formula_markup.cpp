@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/expr/formula_text.h"
+#include "core/expr/in_place_buffer.h"
 #include "core/expr/infix_from_code.h"
 #include "core/expr/postfix_code.h"
 #include "core/model/objects/construction_tables.h"
@@ -138,103 +139,51 @@ struct Builder {
     return Parenthesized(label);
   }
 
-  MarkupNode* Function(std::int32_t position, ExpressionToken token) const {
-    const std::int32_t index = IndexOf(token);
-    if (index == kFunctionSqrt) {
-      const bool compact = LabelNestingDepth >= kCompactDepth;
-      MarkupNode* argument = nullptr;
-      {
-        const LabelNestingGuard deeper(true);
-        argument = Build(position - 1, 0);
-      }
-      if (argument == nullptr) return nullptr;
-      if (!compact) return Holding(kMarkupRadical, argument);
-      char name[256];
-      const std::int32_t length = GetIndexedString256(kCalculatorGroup, kSqrtNameItem, name);
-      MarkupNode* run = NewTextRun(name, length, nullptr);
-      MarkupNode* enclosed = run != nullptr ? Holding(kMarkupParentheses, argument) : nullptr;
-      if (!AllMade(run, enclosed)) {
-        if (run == nullptr) MarkupNodeFree(argument);
-        return nullptr;
-      }
-      return Holding(kMarkupSequence, run, enclosed);
-    }
-    MarkupNode* argument = Build(position - 1, 0);
-    if (argument == nullptr) return nullptr;
-    if (index == kFunctionAbs) return Holding(kMarkupBars, argument);
-    if (index > kFunctionTrunc) {
-      MarkupNodeFree(argument);
-      return nullptr;
-    }
-    MarkupNode* name = ParsedItem(kCalculatorGroup, kFunctionMarkupItems + index, owner);
-    MarkupNode* enclosed = name != nullptr ? Holding(kMarkupParentheses, argument) : nullptr;
-    if (!AllMade(name, enclosed)) {
-      if (name == nullptr) MarkupNodeFree(argument);
-      return nullptr;
-    }
-    return Holding(kMarkupSequence, name, enclosed);
+  // How a binary operator is written.
+  static constexpr std::int32_t kInRow = 0;
+  static constexpr std::int32_t kAsFraction = 1;
+  static constexpr std::int32_t kAsPower = 2;
+
+  // A node of the code with operands, waiting while they are built; parts holds what is made.
+  struct Pending {
+    std::int32_t position;
+    ExpressionToken token;
+    ExpressionToken enclosing;
+    std::int32_t stage = 0;
+    std::int32_t leftEnd = 0;
+    std::int32_t rightEnd = 0;
+    std::int32_t shape = 0;  // of a binary operator: kInRow, kAsFraction or kAsPower
+    bool raised = false;     // LabelNestingDepth was raised for the operands
+    bool compact = false;    // a root written as a name
+    MarkupNode* parts[2] = {nullptr, nullptr};
+  };
+  // What a step of a pending node answers: an operand to build next, or the node's markup.
+  struct Next {
+    bool done;
+    MarkupNode* made;
+    std::int32_t position;
+    ExpressionToken enclosing;
+  };
+  static Next Operand(std::int32_t position, ExpressionToken enclosing) { return Next{false, nullptr, position, enclosing}; }
+  static Next Done(MarkupNode* made) { return Next{true, made, 0, 0}; }
+
+  static bool HasOperands(ExpressionToken token) {
+    const ExpressionToken tokenClass = ClassOf(token);
+    return tokenClass == kClassFunctionCall || tokenClass == kClassFunction ||
+           (tokenClass == kClassOperator && token <= kTokenNegate);
   }
 
-  MarkupNode* Call(std::int32_t position, ExpressionToken token) const {
-    ObjectRecord* called = ObjectParent(owner, IndexOf(token));
-    if (called == nullptr) return nullptr;
-    MarkupNode* name = ObjectLabelMarkup(called, nullptr, kLabelAlone, LabelNestingDepth > 0);
-    MarkupNode* argument = name != nullptr ? Build(position - 1, 0) : nullptr;
-    MarkupNode* enclosed = argument != nullptr ? Holding(kMarkupParentheses, argument) : nullptr;
-    if (!AllMade(name, enclosed)) return nullptr;
-    return Holding(kMarkupSequence, name, enclosed);
+  // Raises LabelNestingDepth for a node's operands when it is already nested, as a nested guard would.
+  static void Raise(Pending* node) {
+    node->raised = LabelNestingDepth >= 1;
+    if (node->raised) ++LabelNestingDepth;
+  }
+  static void Lower(Pending* node) {
+    if (node->raised) --LabelNestingDepth;
+    node->raised = false;
   }
 
-  MarkupNode* Binary(std::int32_t position, ExpressionToken token, ExpressionToken enclosing) const {
-    const std::int32_t rightEnd = position - 1;
-    const std::int32_t rightSpan = PostfixOperandSpan(code->code, rightEnd);
-    if (rightSpan <= 0) return nullptr;
-    const std::int32_t leftEnd = rightEnd - rightSpan;
-    if (token == kTokenDivide && LabelNestingDepth == 0) {
-      MarkupNode* top = Build(leftEnd, 0);
-      MarkupNode* bottom = top != nullptr ? Build(rightEnd, 0) : nullptr;
-      if (!AllMade(top, bottom)) return nullptr;
-      return Holding(kMarkupFraction, top, bottom);
-    }
-    if (token == kTokenPower && LabelNestingDepth < kCompactDepth) {
-      MarkupNode* base = nullptr;
-      MarkupNode* exponent = nullptr;
-      {
-        const LabelNestingGuard deeper(true);
-        base = Build(leftEnd, 0);
-        exponent = base != nullptr ? Build(rightEnd, 0) : nullptr;
-      }
-      if (!AllMade(base, exponent)) return nullptr;
-      if (MarkupNeedsGrouping(base) != 0) {
-        base = Parenthesized(base);
-        if (base == nullptr) {
-          MarkupNodeFree(exponent);
-          return nullptr;
-        }
-      }
-      return Holding(kMarkupSuperscript, base, exponent);
-    }
-    MarkupNode* left = Build(leftEnd, token);
-    MarkupNode* middle = nullptr;
-    if (left != nullptr) {
-      middle = token == kTokenTimes ? NewSymbol(kSymbolProductDot, nullptr)
-                                    : ExpressionOperatorMarkup(token, form, nullptr);
-    }
-    MarkupNode* right = middle != nullptr ? Build(rightEnd, token) : nullptr;
-    if (!AllMade(left, middle, right)) return nullptr;
-    MarkupNode* infix = Holding(kMarkupSequence, left, middle, right);
-    return OperatorNeedsParentheses(token, enclosing) ? Parenthesized(infix) : infix;
-  }
-
-  MarkupNode* Negation(std::int32_t position, ExpressionToken token, ExpressionToken enclosing) const {
-    MarkupNode* sign = ExpressionOperatorMarkup(token, form, nullptr);
-    MarkupNode* operand = sign != nullptr ? Build(position - 1, token) : nullptr;
-    if (!AllMade(sign, operand)) return nullptr;
-    MarkupNode* negated = Holding(kMarkupSequence, sign, operand);
-    return OperatorNeedsParentheses(token, enclosing) ? Parenthesized(negated) : negated;
-  }
-
-  MarkupNode* Build(std::int32_t position, ExpressionToken enclosing) const {
+  MarkupNode* Leaf(std::int32_t position) const {
     if (position < 0 || position >= code->codeLength) return nullptr;
     const ExpressionToken token = code->code[position];
     switch (ClassOf(token)) {
@@ -242,14 +191,178 @@ struct Builder {
       case kClassAngleLiteral:
       case kClassLengthLiteral: return Literal(token);
       case kClassParentValue: return ParentValue(token);
-      case kClassFunctionCall: return Call(position, token);
-      case kClassFunction: return Function(position, token);
-      case kClassOperator:
-        if (token == kTokenNegate) return Negation(position, token, enclosing);
-        if (token <= kTokenPower) return Binary(position, token, enclosing);
-        return nullptr;
       default: return nullptr;
     }
+  }
+
+  // One step of a function: its argument, then the name around it.
+  Next Function(Pending* node, MarkupNode* built) const {
+    const std::int32_t index = IndexOf(node->token);
+    if (node->stage++ == 0) {
+      if (index == kFunctionSqrt) {
+        node->compact = LabelNestingDepth >= kCompactDepth;
+        Raise(node);
+      }
+      return Operand(node->position - 1, 0);
+    }
+    Lower(node);
+    MarkupNode* argument = built;
+    if (argument == nullptr) return Done(nullptr);
+    if (index == kFunctionSqrt) {
+      if (!node->compact) return Done(Holding(kMarkupRadical, argument));
+      char name[256];
+      const std::int32_t length = GetIndexedString256(kCalculatorGroup, kSqrtNameItem, name);
+      MarkupNode* run = NewTextRun(name, length, nullptr);
+      MarkupNode* enclosed = run != nullptr ? Holding(kMarkupParentheses, argument) : nullptr;
+      if (!AllMade(run, enclosed)) {
+        if (run == nullptr) MarkupNodeFree(argument);
+        return Done(nullptr);
+      }
+      return Done(Holding(kMarkupSequence, run, enclosed));
+    }
+    if (index == kFunctionAbs) return Done(Holding(kMarkupBars, argument));
+    if (index > kFunctionTrunc) {
+      MarkupNodeFree(argument);
+      return Done(nullptr);
+    }
+    MarkupNode* name = ParsedItem(kCalculatorGroup, kFunctionMarkupItems + index, owner);
+    MarkupNode* enclosed = name != nullptr ? Holding(kMarkupParentheses, argument) : nullptr;
+    if (!AllMade(name, enclosed)) {
+      if (name == nullptr) MarkupNodeFree(argument);
+      return Done(nullptr);
+    }
+    return Done(Holding(kMarkupSequence, name, enclosed));
+  }
+
+  // One step of a call: the function's name, its argument, then both together.
+  Next Call(Pending* node, MarkupNode* built) const {
+    if (node->stage++ == 0) {
+      ObjectRecord* called = ObjectParent(owner, IndexOf(node->token));
+      if (called == nullptr) return Done(nullptr);
+      node->parts[0] = ObjectLabelMarkup(called, nullptr, kLabelAlone, LabelNestingDepth > 0);
+      if (node->parts[0] == nullptr) return Done(nullptr);
+      return Operand(node->position - 1, 0);
+    }
+    MarkupNode* name = node->parts[0];
+    MarkupNode* enclosed = built != nullptr ? Holding(kMarkupParentheses, built) : nullptr;
+    if (!AllMade(name, enclosed)) return Done(nullptr);
+    return Done(Holding(kMarkupSequence, name, enclosed));
+  }
+
+  // One step of a binary operator: its left operand, its right, then the two as a fraction, a
+  // power or a row with the operator between them.
+  Next Binary(Pending* node, MarkupNode* built) const {
+    const ExpressionToken token = node->token;
+    switch (node->stage++) {
+      case 0: {
+        node->rightEnd = node->position - 1;
+        const std::int32_t rightSpan = PostfixOperandSpan(code->code, node->rightEnd);
+        if (rightSpan <= 0) return Done(nullptr);
+        node->leftEnd = node->rightEnd - rightSpan;
+        if (token == kTokenDivide && LabelNestingDepth == 0) {
+          node->shape = kAsFraction;
+          return Operand(node->leftEnd, 0);
+        }
+        if (token == kTokenPower && LabelNestingDepth < kCompactDepth) {
+          node->shape = kAsPower;
+          Raise(node);
+          return Operand(node->leftEnd, 0);
+        }
+        node->shape = kInRow;
+        return Operand(node->leftEnd, token);
+      }
+      case 1: {
+        node->parts[0] = built;
+        if (built == nullptr) {
+          Lower(node);
+          return Done(nullptr);
+        }
+        if (node->shape != kInRow) return Operand(node->rightEnd, 0);
+        node->parts[1] = token == kTokenTimes ? NewSymbol(kSymbolProductDot, nullptr)
+                                              : ExpressionOperatorMarkup(token, form, nullptr);
+        if (node->parts[1] == nullptr) {
+          MarkupNodeFree(built);
+          return Done(nullptr);
+        }
+        return Operand(node->rightEnd, token);
+      }
+      default:
+        break;
+    }
+    MarkupNode* left = node->parts[0];
+    if (node->shape == kAsPower) {
+      Lower(node);
+      MarkupNode* base = left;
+      MarkupNode* exponent = built;
+      if (!AllMade(base, exponent)) return Done(nullptr);
+      if (MarkupNeedsGrouping(base) != 0) {
+        base = Parenthesized(base);
+        if (base == nullptr) {
+          MarkupNodeFree(exponent);
+          return Done(nullptr);
+        }
+      }
+      return Done(Holding(kMarkupSuperscript, base, exponent));
+    }
+    if (node->shape == kAsFraction) {
+      if (!AllMade(left, built)) return Done(nullptr);
+      return Done(Holding(kMarkupFraction, left, built));
+    }
+    if (!AllMade(left, node->parts[1], built)) return Done(nullptr);
+    MarkupNode* infix = Holding(kMarkupSequence, left, node->parts[1], built);
+    return Done(OperatorNeedsParentheses(token, node->enclosing) ? Parenthesized(infix) : infix);
+  }
+
+  // One step of a negation: the sign, its operand, then both in a row.
+  Next Negation(Pending* node, MarkupNode* built) const {
+    if (node->stage++ == 0) {
+      node->parts[0] = ExpressionOperatorMarkup(node->token, form, nullptr);
+      if (node->parts[0] == nullptr) return Done(nullptr);
+      return Operand(node->position - 1, node->token);
+    }
+    MarkupNode* sign = node->parts[0];
+    if (!AllMade(sign, built)) return Done(nullptr);
+    MarkupNode* negated = Holding(kMarkupSequence, sign, built);
+    return Done(OperatorNeedsParentheses(node->token, node->enclosing) ? Parenthesized(negated) : negated);
+  }
+
+  Next Step(Pending* node, MarkupNode* built) const {
+    const ExpressionToken tokenClass = ClassOf(node->token);
+    if (tokenClass == kClassFunctionCall) return Call(node, built);
+    if (tokenClass == kClassFunction) return Function(node, built);
+    if (node->token == kTokenNegate) return Negation(node, built);
+    return Binary(node, built);
+  }
+
+  // The markup of the subtree ending at position. A node with operands waits on an explicit
+  // stack while they are built (a chain such as 1+1+...+1 nests as deep as it is long), and
+  // takes the markup of each as it is made; null when a part could not be made, with every
+  // part made so far freed.
+  MarkupNode* Build(std::int32_t position, ExpressionToken enclosing) const {
+    InPlaceBuffer<Pending, 16> pending;
+    std::size_t count = 0;
+    MarkupNode* built = nullptr;
+    const auto enter = [&](std::int32_t at, ExpressionToken parent) {
+      if (at < 0 || at >= code->codeLength || !HasOperands(code->code[at])) {
+        built = Leaf(at);
+      } else if (pending.Reserve(count + 1)) {
+        pending.Data()[count++] = Pending{at, code->code[at], parent};
+      } else {
+        built = nullptr;
+      }
+    };
+    enter(position, enclosing);
+    while (count > 0) {
+      const Next next = Step(&pending.Data()[count - 1], built);
+      built = nullptr;
+      if (next.done) {
+        built = next.made;
+        --count;
+      } else {
+        enter(next.position, next.enclosing);
+      }
+    }
+    return built;
   }
 };
 

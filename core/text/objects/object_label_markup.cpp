@@ -66,6 +66,20 @@ CORE_STATE(LabelNestingDepth);
 
 namespace {
 
+// A calculation named by its formula names its parents inside it, and a parent named by its own
+// formula shows that too. Such names nest for as many calculations as a chain has, each on the
+// call stack, and a formula naming one parent many times multiplies the text at every level;
+// so formulas nest this deep at most, taking in this many tokens of code for one outermost name,
+// and a calculation beyond either is named by its label.
+constexpr std::int32_t kMaxNestedFormulaNames = 16;
+constexpr std::int32_t kNestedFormulaTokens = 65536;
+struct FormulaNameNesting {
+  std::int32_t depth;
+  std::int32_t tokens;
+};
+FormulaNameNesting FormulaNames{};
+CORE_STATE(FormulaNames);
+
 constexpr std::int32_t kMiscellaneousGroup = 3;
 constexpr std::int32_t kCommaItem = 19;
 constexpr std::int32_t kAndItem = 28;
@@ -520,14 +534,22 @@ MarkupNode* ObjectLabelMarkup(ObjectRecord* object, MarkupNode* parent, std::int
   if (object == nullptr) return nullptr;
   if (object->objectClass == kCalculationClass && IsMeasurement(object) &&
       Calculation(object)->measurement.captionMode == kCaptionTemplateName) {
-    MarkupNode* name = nullptr;
-    if (nested) {
-      const LabelNestingGuard deeper;
-      name = CalculationNameMarkup(object, parent);
-    } else {
-      name = CalculationNameMarkup(object, parent);
+    const std::int32_t length = Calculation(object)->code.codeLength;
+    if (FormulaNames.depth == 0) FormulaNames.tokens = 0;
+    if (FormulaNames.depth == 0 ||
+        (FormulaNames.depth < kMaxNestedFormulaNames && length <= kNestedFormulaTokens - FormulaNames.tokens)) {
+      ++FormulaNames.depth;
+      FormulaNames.tokens += length;
+      MarkupNode* name = nullptr;
+      if (nested) {
+        const LabelNestingGuard deeper;
+        name = CalculationNameMarkup(object, parent);
+      } else {
+        name = CalculationNameMarkup(object, parent);
+      }
+      --FormulaNames.depth;
+      if (name != nullptr) return name;
     }
-    if (name != nullptr) return name;
   }
   // A measurement named by its caption template shows that name wherever its label is asked for;
   // a ratio inside another label is the exception, since its template names it by its parents.

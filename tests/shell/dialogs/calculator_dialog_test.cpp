@@ -25,8 +25,11 @@
 #include "core/expr/formula_text.h"
 #include "core/expr/parameters.h"
 #include "core/foundation/result_code.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
@@ -35,6 +38,8 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/status_prompt.h"
+#include "core/text/markup/markup_node.h"
+#include "core/text/objects/measurement_text.h"
 #include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/coordinate_system_visibility.h"
@@ -44,6 +49,7 @@
 #include "shell/view/fgt_view.h"
 #include "shell/view/view_geometry.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/platform/shown_window_work.h"
 #include "tests/support/program_constructions.h"
 
@@ -453,6 +459,62 @@ TEST(CalculatorDialog, AFunctionTooComplexToDifferentiateKeepsItsCentralDifferen
   const std::string formula = FormulaOf(derivative);
   EXPECT_NE(formula.find("= d/dx f(x)"), std::string::npos) << formula;
   EXPECT_EQ(MenuText(t, kUndoRow), "&Undo Construct Derivative");
+}
+
+// A function and a calculation as long as a definition can be, as a document holds them, each
+// a chain that nests one operator in the next: the calculation shows its formula in the view,
+// the calculator edits it with its preview, and Derivative of the function tells that it is too
+// complex, keeping the central difference.
+TEST(CalculatorDialog, TheDeepestDefinitionsAreShownEditedAndRefusedTheirDerivative) {
+  CalculatorProgram t;
+  const auto chain = [](ExpressionToken item, ExpressionToken op) {
+    std::vector<ExpressionToken> tokens{item};
+    while (tokens.size() + 2 <= kMaxDefinitionTokens) tokens.insert(tokens.end(), {op, item});
+    return tokens;
+  };
+  ObjectRecord* f = nullptr;
+  ObjectRecord* sum = nullptr;
+  {
+    CurrentSketchScope scope(t.sketch);
+    CalculationSettings function = CalculationSettingsOf(chain(kTokenVariable, kTokenPlus), kFormYOfX);
+    f = ConstructObject(FunctionDefinitionConstruction, &function, 0, 0, {.insert = true}).object;
+    FreeCalculationSettings(&function);
+    CalculationSettings calculation = CalculationSettingsOf(chain(1, kTokenDivide), kFormCalculation);
+    sum = ConstructObject(CalculationOfValuesConstruction, &calculation, 0, 0, {.insert = true}).object;
+    FreeCalculationSettings(&calculation);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(sum, nullptr);
+    SetValueCaptionMode(sum, kCaptionTemplateName, nullptr);
+    UpdateObject(sum, nullptr, true);
+    EXPECT_EQ(Value(sum), 1);
+    EXPECT_NEAR(At(f, 2), 2 * 32768, 1e-6);
+    DeselectAll();
+    (void)SelectObject(sum);
+  }
+  t.view->update();
+  PumpEvents(5);
+  ASSERT_TRUE(t.Calculate(kEditDefinitionRow, [](CCalcDialog* dialog) {
+    EXPECT_EQ(CalcEditorTokenCount(), kMaxDefinitionTokens);
+    MarkupNode* preview = CalcEditorBuildPreview();
+    EXPECT_NE(preview, nullptr);
+    if (preview != nullptr) MarkupNodeFree(preview);
+    ClickOk(dialog);
+  }));
+  {
+    CurrentSketchScope scope(t.sketch);
+    EXPECT_EQ(Value(sum), 1);
+    DeselectAll();
+    (void)SelectObject(f);
+  }
+  t.program.alerts.Clear();
+  ASSERT_TRUE(t.Choose(kDerivativeRow));
+  CurrentSketchScope scope(t.sketch);
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(t.program.alerts.Alerts()[0].code, kResultTooComplexToDifferentiate);
+  ObjectRecord* derivative = t.Newest(DerivativeConstruction);
+  ASSERT_NE(derivative, nullptr);
+  EXPECT_EQ(derivative->category, kCategoryApproximateDerivative);
+  EXPECT_NEAR(At(derivative, 1), 32768, 1e-3);
 }
 
 // An edit that turns y = f(x) into r = f(θ) renames its plot's equation label with it, and

@@ -20,6 +20,7 @@
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/built_menu_double.h"
 #include "tests/support/settable_clock.h"
+#include "tests/support/small_stack.h"
 
 namespace {
 
@@ -206,6 +207,27 @@ TEST_F(CalculatorEditor, ThePreviewShowsTheFormulaWithItsValueOrTheIncompleteMar
   CompileResult status = 0;
   CalcEditorGetStatus(&status);
   EXPECT_EQ(status, kCompileEmpty);
+}
+
+// Editing the longest calculation a document can hold, a chain of 1s that nests one "+" in the
+// next, the last two tokens typed: the preview shows all of it with its value, built on a small
+// stack.
+TEST_F(CalculatorEditor, ThePreviewOfTheDeepestCalculation) {
+  std::string words = "1";
+  for (std::int32_t count = 1; count + 2 < kMaxDefinitionTokens; count += 2) words += " + 1";
+  Begin(words);
+  Run({Typed{"+1"}});  // the caret starts at the end
+  ASSERT_EQ(CalcEditorTokenCount(), kMaxDefinitionTokens);
+  std::string text;
+  OnSmallStack([&] {
+    MarkupNode* preview = CalcEditorBuildPreview();
+    ASSERT_NE(preview, nullptr);
+    text = PlainText(preview);
+    MarkupNodeFree(preview);
+  });
+  std::string formula = "1";
+  while (formula.size() < static_cast<std::size_t>(kMaxDefinitionTokens)) formula += "+1";
+  EXPECT_NE(text.find(formula + " = 32768"), std::string::npos) << text.substr(0, 100);
 }
 
 TEST_F(CalculatorEditor, ARejectedRowPutsTheCaretWhereCompilingStopped) {
