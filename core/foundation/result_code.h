@@ -72,6 +72,10 @@ inline constexpr ResultCode kStreamInvalidName = 29;
 inline constexpr ResultCode kStreamClosed = 30;
 inline constexpr ResultCode kStreamUnknown = 101;  // no stream has that handle
 
+// Pictures: drawing the sketch into a picture file or a clipboard picture. Fatal: nothing is
+// written. No row of the core message table speaks of it; the shell tells it in its own words.
+inline constexpr ResultCode kPictureTooLargeForFormat = 42;  // more than the format can hold
+
 // Object creation: the result of a CreatedObject. No row of the core message
 // table speaks of parents that do not fit, so it is shown as the generic error.
 inline constexpr ResultCode kResultParentsDoNotFit = 101;
