@@ -57,6 +57,9 @@ inline constexpr ResultCode kUnreadableVersion = 34;       // too new, or essent
 inline constexpr ResultCode kDocumentDamaged = 35;
 inline constexpr ResultCode kVersionOneOrTwo = 37;
 inline constexpr ResultCode kNoPages = 40;
+// A page, tool or kept block past the most the document file counts (kMostDocumentEntries). No
+// row of the core message table speaks of a full document, so it is shown as the generic error.
+inline constexpr ResultCode kDocumentFull = 43;
 
 // Streams and files: the stream layer and the file helpers under it; every one is fatal.
 inline constexpr ResultCode kStreamAccessDenied = 19;
