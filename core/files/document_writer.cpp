@@ -67,6 +67,11 @@ VersionRecord MakeVersionRecord(std::int32_t kind, std::int32_t version, const s
   if (result != kResultSuccess) return result;
   const std::uint16_t version = handheld ? kHandheldVersion : kNativeVersion;
   const std::uint32_t pages = DocumentPageCount(document);
+  // The counts are kept within what the header holds as entries are added; a document past them
+  // is refused whole rather than written with a count that wrapped.
+  if (pages > kMostDocumentEntries || toolCount > kMostDocumentEntries || KeptBlockCount(document) > kMostDocumentEntries) {
+    return kDocumentFull;
+  }
   std::uint8_t header[kDocumentHeaderSize] = {};
   PutLittleU16(header, version);
   PutLittleU16(header + 2, static_cast<std::uint16_t>(pages));

@@ -57,6 +57,9 @@ inline constexpr ResultCode kUnreadableVersion = 34;       // too new, or essent
 inline constexpr ResultCode kDocumentDamaged = 35;
 inline constexpr ResultCode kVersionOneOrTwo = 37;
 inline constexpr ResultCode kNoPages = 40;
+// A page, tool or kept block past the most the document file counts (kMostDocumentEntries). No
+// row of the core message table speaks of a full document, so it is shown as the generic error.
+inline constexpr ResultCode kDocumentFull = 43;
 
 // Streams and files: the stream layer and the file helpers under it; every one is fatal.
 inline constexpr ResultCode kStreamAccessDenied = 19;
@@ -71,6 +74,10 @@ inline constexpr ResultCode kStreamInputOutput = 28;
 inline constexpr ResultCode kStreamInvalidName = 29;
 inline constexpr ResultCode kStreamClosed = 30;
 inline constexpr ResultCode kStreamUnknown = 101;  // no stream has that handle
+
+// Pictures: drawing the sketch into a picture file or a clipboard picture. Fatal: nothing is
+// written. No row of the core message table speaks of it; the shell tells it in its own words.
+inline constexpr ResultCode kPictureTooLargeForFormat = 42;  // more than the format can hold
 
 // Object creation: the result of a CreatedObject. No row of the core message
 // table speaks of parents that do not fit, so it is shown as the generic error.

@@ -24,15 +24,20 @@ inline constexpr std::int32_t kLargestPictureSide = 16000;
 // A bitmap of more pixels than this (128 MB) is not made; the metafiles still are.
 inline constexpr std::int64_t kMostBitmapPixels = 32 * 1024 * 1024;
 
+// Whether the area's picture at the preferences' scale is wider or taller than kLargestPictureSide.
+bool PictureAreaTooLarge(const ShortRect& area);
 // False for an empty area or one too large to picture.
 bool PrepareSketchMetafileFrame(const ShortRect& area, winapi::HDC reference, SketchPictureFrame* frame);
 
 // The current sketch's picture; null (or no bitmap) when there is no current sketch, the area
-// cannot be pictured or the metafile cannot be made. A file name writes the enhanced metafile
-// there as well.
-winapi::HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* fileName);
+// cannot be pictured or the metafile cannot be made, with the reason in *failure when it is
+// given (kTooLarge for an area too large to picture as well). A file name writes the enhanced
+// metafile there as well.
+winapi::HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* fileName,
+                                             winapi::MetafileFailure* failure = nullptr);
 winapi::HMETAFILE SketchToWindowsMetafile(const ShortRect& area, winapi::RECT* frame);
 // A 32-bit bitmap of the picture's size on white; null beyond kMostBitmapPixels.
 winapi::HBITMAP SketchToBitmap(const ShortRect& area);
-// 100 when the metafile or its memory cannot be made; else the file's result.
+// kPictureTooLargeForFormat for a picture the format cannot hold; 100 when the metafile or its
+// memory cannot be made; else the file's result.
 [[nodiscard]] ResultCode WritePlaceableMetafile(const ShortRect& area, const char* path);

@@ -1,6 +1,7 @@
 #include "platform/clipboard/sketch_pictures.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "core/files/streams.h"
@@ -53,26 +54,53 @@ void DrawSketchIntoMetafile(winapi::HDC dc, const ShortRect& area, const SketchP
   EndPrintScaling(sketch);
 }
 
-winapi::HMETAFILE WindowsMetafileOf(const ShortRect& area, SketchPictureFrame* frame) {
-  if (CurrentSketch == nullptr || !PrepareSketchMetafileFrame(area, nullptr, frame)) return nullptr;
+std::nullptr_t NoRecording(winapi::MetafileFailure* failure) {
+  if (failure != nullptr) *failure = winapi::MetafileFailure::kNoRecording;
+  return nullptr;
+}
+
+// False for no current sketch or an area that cannot be pictured, with kTooLarge in *failure
+// for one too large to picture.
+bool PrepareCurrentPicture(const ShortRect& area, SketchPictureFrame* frame, winapi::MetafileFailure* failure) {
+  if (CurrentSketch != nullptr && PrepareSketchMetafileFrame(area, nullptr, frame)) return true;
+  if (failure != nullptr) {
+    *failure = PictureAreaTooLarge(area) ? winapi::MetafileFailure::kTooLarge : winapi::MetafileFailure::kNoRecording;
+  }
+  return false;
+}
+
+winapi::HMETAFILE WindowsMetafileOf(const ShortRect& area, SketchPictureFrame* frame,
+                                    winapi::MetafileFailure* failure = nullptr) {
+  if (!PrepareCurrentPicture(area, frame, failure)) return nullptr;
   const winapi::HDC dc = winapi::CreateMetaFile(nullptr);
-  if (!dc) return nullptr;
+  if (!dc) return NoRecording(failure);
   winapi::SetMapMode(dc, winapi::MM_ANISOTROPIC);
   winapi::SetWindowOrgEx(dc, 0, 0, nullptr);
   winapi::SetWindowExtEx(dc, frame->size.cx, frame->size.cy, nullptr);
   DrawSketchIntoMetafile(dc, area, *frame);
-  return winapi::CloseMetaFile(dc);
+  return winapi::CloseMetaFile(dc, failure);
 }
 
 }  // namespace
 
+namespace {
+
+std::int32_t PictureScale() { return std::clamp(Preferences.clipboardImageScale, 1, kMostPictureScale); }
+
+}  // namespace
+
+bool PictureAreaTooLarge(const ShortRect& area) {
+  const std::int64_t width = std::int64_t{area.right} - area.left;
+  const std::int64_t height = std::int64_t{area.bottom} - area.top;
+  return width * PictureScale() > kLargestPictureSide || height * PictureScale() > kLargestPictureSide;
+}
+
 bool PrepareSketchMetafileFrame(const ShortRect& area, winapi::HDC reference, SketchPictureFrame* frame) {
   const std::int32_t width = std::int32_t{area.right} - area.left;
   const std::int32_t height = std::int32_t{area.bottom} - area.top;
-  if (width <= 0 || height <= 0) return false;
-  const std::int32_t scale = std::clamp(Preferences.clipboardImageScale, 1, kMostPictureScale);
+  if (width <= 0 || height <= 0 || PictureAreaTooLarge(area)) return false;
+  const std::int32_t scale = PictureScale();
   const std::int32_t resolution = Preferences.screenResolution > 0 ? Preferences.screenResolution : kDefaultScreenResolution;
-  if (std::int64_t{width} * scale > kLargestPictureSide || std::int64_t{height} * scale > kLargestPictureSide) return false;
   frame->scale = scale;
   frame->resolution = resolution;
   frame->size = winapi::SIZE{width * scale, height * scale};
@@ -94,18 +122,19 @@ bool PrepareSketchMetafileFrame(const ShortRect& area, winapi::HDC reference, Sk
   return true;
 }
 
-winapi::HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* fileName) {
+winapi::HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* fileName,
+                                             winapi::MetafileFailure* failure) {
   SketchPictureFrame frame{};
-  if (CurrentSketch == nullptr || !PrepareSketchMetafileFrame(area, nullptr, &frame)) return nullptr;
+  if (!PrepareCurrentPicture(area, &frame, failure)) return nullptr;
   const winapi::HDC dc = winapi::CreateEnhMetaFile(nullptr, fileName, &frame.frame, kDescription);
-  if (!dc) return nullptr;
+  if (!dc) return NoRecording(failure);
   winapi::SetMapMode(dc, winapi::MM_ANISOTROPIC);
   winapi::SetWindowExtEx(dc, frame.size.cx, frame.size.cy, nullptr);
   winapi::SetViewportExtEx(dc, frame.viewportExtent.cx, frame.viewportExtent.cy, nullptr);
   winapi::SetWindowOrgEx(dc, 0, 0, nullptr);
   winapi::SetViewportOrgEx(dc, 0, 0, nullptr);
   DrawSketchIntoMetafile(dc, area, frame);
-  return winapi::CloseEnhMetaFile(dc);
+  return winapi::CloseEnhMetaFile(dc, failure);
 }
 
 winapi::HMETAFILE SketchToWindowsMetafile(const ShortRect& area, winapi::RECT* frameOut) {
@@ -137,8 +166,11 @@ winapi::HBITMAP SketchToBitmap(const ShortRect& area) {
 
 ResultCode WritePlaceableMetafile(const ShortRect& area, const char* path) {
   SketchPictureFrame frame{};
-  const winapi::HMETAFILE metafile = WindowsMetafileOf(area, &frame);
-  if (metafile == nullptr) return kResultOutOfMemory;
+  winapi::MetafileFailure failure = winapi::MetafileFailure::kNone;
+  const winapi::HMETAFILE metafile = WindowsMetafileOf(area, &frame, &failure);
+  if (metafile == nullptr) {
+    return failure == winapi::MetafileFailure::kTooLarge ? kPictureTooLargeForFormat : kResultOutOfMemory;
+  }
   std::vector<std::uint8_t> bits(winapi::GetMetaFileBitsEx(metafile, 0, nullptr));
   winapi::GetMetaFileBitsEx(metafile, static_cast<unsigned>(bits.size()), bits.data());
   winapi::DeleteMetaFile(metafile);

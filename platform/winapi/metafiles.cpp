@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,25 +37,36 @@ HDC NewRecordingDc(std::unique_ptr<MetafileSink> sink, const char* fileName) {
   return handle;
 }
 
-// The recorded bytes, and the DC deleted; false for a DC that records nothing, a picture too
-// large for its format (no bytes) or a file that could not be written.
-bool CloseRecordingDc(HDC handle, std::vector<std::uint8_t>* bytes) {
+// The recorded bytes, and the DC deleted; why there are none for a DC that records nothing, a
+// picture too large for its format (no bytes) or a file that could not be written.
+MetafileFailure CloseRecordingDc(HDC handle, std::vector<std::uint8_t>* bytes) {
   DcObject* dc = DeviceContexts().Find(handle);
-  if (dc == nullptr || !dc->recorder) return false;
+  if (dc == nullptr || !dc->recorder) return MetafileFailure::kNoRecording;
   std::vector<std::uint8_t> finished = FinishMetafileRecorder(*dc->recorder);
   bytes->swap(finished);
   const std::string fileName = RecorderFileName(*dc->recorder);
   dc->recorder.reset();
   DeleteDC(handle);
-  if (bytes->empty()) return false;
-  if (fileName.empty()) return true;
+  if (bytes->empty()) return MetafileFailure::kTooLarge;
+  if (fileName.empty()) return MetafileFailure::kNone;
   std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr) return MetafileFailure::kNotWritten;
   const bool written = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
-  return std::fclose(file) == 0 && written;
+  return std::fclose(file) == 0 && written ? MetafileFailure::kNone : MetafileFailure::kNotWritten;
+}
+
+// The closed DC's metafile, or null with the reason in *failure.
+template <typename Bits>
+Bits* CloseInto(HDC dc, MetafileFailure* failure) {
+  std::vector<std::uint8_t> bytes;
+  const MetafileFailure outcome = CloseRecordingDc(dc, &bytes);
+  if (failure != nullptr) *failure = outcome;
+  if (outcome != MetafileFailure::kNone) return nullptr;
+  return new Bits{std::move(bytes)};
 }
 
 unsigned CopyBits(const std::vector<std::uint8_t>& bytes, unsigned size, void* data) {
+  if (bytes.size() > std::numeric_limits<unsigned>::max()) return 0;  // the writers never make one
   if (data == nullptr) return static_cast<unsigned>(bytes.size());
   if (size < bytes.size()) return 0;
   std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(data));
@@ -85,11 +97,7 @@ HDC CreateEnhMetaFile(HDC reference, const char* fileName, const RECT* frame, co
   return NewRecordingDc(NewEnhancedMetafileWriter(*frame, device, description), fileName);
 }
 
-HENHMETAFILE CloseEnhMetaFile(HDC dc) {
-  std::vector<std::uint8_t> bytes;
-  if (!CloseRecordingDc(dc, &bytes)) return nullptr;
-  return new EnhancedMetafileBits{std::move(bytes)};
-}
+HENHMETAFILE CloseEnhMetaFile(HDC dc, MetafileFailure* failure) { return CloseInto<EnhancedMetafileBits>(dc, failure); }
 
 unsigned GetEnhMetaFileBits(HENHMETAFILE metafile, unsigned size, std::uint8_t* data) {
   return metafile != nullptr ? CopyBits(metafile->bytes, size, data) : 0;
@@ -105,11 +113,7 @@ HDC CreateMetaFile(const char* fileName) {
   return NewRecordingDc(NewWindowsMetafileWriter(), fileName);
 }
 
-HMETAFILE CloseMetaFile(HDC dc) {
-  std::vector<std::uint8_t> bytes;
-  if (!CloseRecordingDc(dc, &bytes)) return nullptr;
-  return new WindowsMetafileBits{std::move(bytes)};
-}
+HMETAFILE CloseMetaFile(HDC dc, MetafileFailure* failure) { return CloseInto<WindowsMetafileBits>(dc, failure); }
 
 unsigned GetMetaFileBitsEx(HMETAFILE metafile, unsigned size, void* data) {
   return metafile != nullptr ? CopyBits(metafile->bytes, size, data) : 0;

@@ -15,13 +15,22 @@ struct WindowsMetafileBits;
 using HENHMETAFILE = EnhancedMetafileBits*;
 using HMETAFILE = WindowsMetafileBits*;
 
+// Why closing a metafile DC gave no metafile.
+enum class MetafileFailure : std::uint8_t {
+  kNone,
+  kNoRecording,  // the DC records nothing
+  kTooLarge,     // the picture is more than the format can count
+  kNotWritten,   // the file could not be written
+};
+
 // The frame is the picture's size in hundredths of a millimetre; the reference DC (null: the
 // screen) gives the device the picture is measured against. A file name writes the metafile to
 // that file when it is closed (the handle is then null when the file could not be written).
 HDC CreateEnhMetaFile(HDC reference, const char* fileName, const RECT* frame, const char* description);
-// Ends the recording and deletes the DC.
-HENHMETAFILE CloseEnhMetaFile(HDC dc);
+// Ends the recording and deletes the DC; a null answer tells why in *failure when it is given.
+HENHMETAFILE CloseEnhMetaFile(HDC dc, MetafileFailure* failure = nullptr);
 // Copies up to size bytes into data when it is given; answers the metafile's byte count, or 0.
+// A metafile never holds more bytes than an unsigned counts: the writers refuse a longer one.
 unsigned GetEnhMetaFileBits(HENHMETAFILE metafile, unsigned size, std::uint8_t* data);
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
 
@@ -31,7 +40,7 @@ BOOL PlayEnhMetaFileBits(HDC dc, const std::uint8_t* bits, unsigned size, const 
 
 // A Windows metafile in memory.
 HDC CreateMetaFile(const char* fileName);
-HMETAFILE CloseMetaFile(HDC dc);
+HMETAFILE CloseMetaFile(HDC dc, MetafileFailure* failure = nullptr);
 unsigned GetMetaFileBitsEx(HMETAFILE metafile, unsigned size, void* data);
 BOOL DeleteMetaFile(HMETAFILE metafile);
 

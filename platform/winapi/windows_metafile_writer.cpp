@@ -189,8 +189,10 @@ class WindowsMetafileWriter final : public MetafileSink {
 
   std::vector<std::uint8_t> Finish(int slotsUsed) override {
     End(Begin(kMetaEof));
-    // The header counts the file in 16-bit words with 32 bits: a longer picture is no metafile.
-    if (out_.Size() / 2 > std::numeric_limits<std::uint32_t>::max()) return {};
+    // The header counts the file in 16-bit words with 32 bits, and the bits are handed on (to the
+    // clipboard, to a placeable file) with a 32-bit byte count: a longer picture is refused whole
+    // rather than passed on cut short.
+    if (out_.Size() > std::numeric_limits<std::uint32_t>::max()) return {};
     out_.PatchU16(0, kMemoryMetafile);
     out_.PatchU16(2, kHeaderWords);
     out_.PatchU16(4, kVersion);

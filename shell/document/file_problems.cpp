@@ -33,8 +33,10 @@ constexpr FileProblemRow kFileProblems[] = {
     /* 5 */ {FileProblem::kMissingFolder, "Failed to save document.\nThe folder to save it in does not exist.",
              kStreamFileNotFound},
     /* 6 */ {FileProblem::kSaveOverFolder, "Failed to save document.\nThat name is a folder's.", kStreamInvalidName},
+    /* 7 */ {FileProblem::kPictureTooLarge, "Failed to save document.\nThe picture is too large for this format to hold.",
+             kPictureTooLargeForFormat},
 };
-static_assert(std::size(kFileProblems) == static_cast<std::size_t>(FileProblem::kSaveOverFolder) + 1);
+static_assert(std::size(kFileProblems) == static_cast<std::size_t>(FileProblem::kPictureTooLarge) + 1);
 
 QString CoreString(std::int32_t item) {
   char text[kTextSize];
@@ -80,6 +82,7 @@ QString FileProblemText(FileProblem problem, const QString& path) {
 }
 
 QString FileResultText(ResultCode code, const QString& path) {
+  if (code == kPictureTooLargeForFormat) return FileProblemText(FileProblem::kPictureTooLarge, path);
   return WithPath(CoreString(FindCoreMessage(code).text), path);
 }
 
@@ -88,7 +91,8 @@ void ReportFileProblem(FileProblem problem, const QString& path) {
 }
 
 void ReportFileResult(ResultCode code, const QString& path) {
-  Show(CoreString(FindCoreMessage(code).title), FileResultText(code, path), code);
+  const bool ownText = code == kPictureTooLargeForFormat;
+  Show(CoreString(ownText ? kDocumentProblemTitle : FindCoreMessage(code).title), FileResultText(code, path), code);
 }
 
 void ReportFileFailure(bool saving, const QString& path) {

@@ -16,6 +16,7 @@ enum class FileProblem : int {
   kEmpty = 4,           // opening: the file holds nothing
   kMissingFolder = 5,   // saving: the folder to save into does not exist
   kSaveOverFolder = 6,  // saving: the name is a folder's
+  kPictureTooLarge = 7, // saving a picture: more than its format can hold
 };
 
 FileProblem FindOpenProblem(const QString& path);
@@ -25,7 +26,8 @@ FileProblem FindSaveProblem(const QString& path);
 [[nodiscard]] ResultCode FileProblemCode(FileProblem problem);
 // The message of a problem, then the file's full path on a line of its own.
 QString FileProblemText(FileProblem problem, const QString& path);
-// The core message of a result code, then the file's full path.
+// The core message of a result code, then the file's full path; a code that stands for one of
+// the problems above gets that problem's message.
 QString FileResultText(ResultCode code, const QString& path);
 
 // Shows them with the caption of document problems and an OK button; the alert carries the

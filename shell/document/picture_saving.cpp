@@ -18,8 +18,9 @@ constexpr std::uint32_t kEveryCategory = 0;
 
 ResultCode WritePicture(const ShortRect& area, const char* path, PictureFileKind kind) {
   if (kind == PictureFileKind::kPlaceableMetafile) return WritePlaceableMetafile(area, path);
-  const winapi::HENHMETAFILE metafile = CreateSketchEnhMetafile(area, path);
-  if (metafile == nullptr) return kCannotWrite;
+  winapi::MetafileFailure failure = winapi::MetafileFailure::kNone;
+  const winapi::HENHMETAFILE metafile = CreateSketchEnhMetafile(area, path, &failure);
+  if (metafile == nullptr) return failure == winapi::MetafileFailure::kTooLarge ? kPictureTooLargeForFormat : kCannotWrite;
   winapi::DeleteEnhMetaFile(metafile);
   return kResultSuccess;
 }

@@ -10,5 +10,5 @@ struct SketchRecord;
 enum class PictureFileKind { kEnhancedMetafile, kPlaceableMetafile };
 
 // Written beside the target first and put in its place when whole; 19 when it could not be
-// written, 100 without memory.
+// written, kPictureTooLargeForFormat for a picture the format cannot hold, 100 without memory.
 [[nodiscard]] ResultCode SaveSketchPicture(SketchRecord* sketch, const char* path, PictureFileKind kind);

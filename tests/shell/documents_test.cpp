@@ -166,6 +166,31 @@ TEST(OpeningDocuments, ADocumentSavedWithOnlyButtonsSelectedRunsThemAsItOpens) {
   }
 }
 
+// A selected button that cannot run as the document opens says why: a link to a page the
+// document no longer has.
+TEST(OpeningDocuments, ASelectedButtonThatCannotRunAsItOpensSaysWhy) {
+  TemporaryFolder samples;
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  const std::string path = samples.PathOf("broken link.fgt");
+  {
+    SampleDocument sample;
+    ButtonAttributes link{kButtonLinkToPage, 0, 0, 0, nullptr, 200, 200, 0x7123};
+    ObjectRecord* button = sample.Make(ActionButtonConstruction, {}, 0, &link);
+    ASSERT_NE(button, nullptr);
+    DeselectAll();
+    (void)SelectObject(button);
+    ResultCode result = 0;
+    WriteBytes(path, DocumentBytes(sample.document, false, &result));
+    ASSERT_EQ(result, kResultSuccess);
+  }
+  program.alerts.Clear();
+  ASSERT_NE(program.app.OpenDocumentFile(QString::fromStdString(path)), nullptr);
+  ASSERT_EQ(program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(program.alerts.Alerts()[0].code, kButtonLinkPageMissing);
+  EXPECT_EQ(program.alerts.Alerts()[0].caption, "Broken Link");
+}
+
 TEST(OpeningDocuments, AFileReadWithANoticeOpensAsAModifiedCopyUnderANewName) {
   TemporaryFolder samples;
   const std::vector<std::uint8_t> good = WriteSketchFile(samples.PathOf("good.fgt"));

@@ -9,11 +9,14 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
@@ -591,6 +594,55 @@ TEST(PictureClipboard, SaveAsWritesPictureFilesAndTheDocumentKeepsItsName) {
   const WindowsMetafileReading wmf = ReadWindowsMetafile(Bytes(wmfFile.readAll()));
   ASSERT_TRUE(wmf.problem.empty()) << wmf.problem;
   EXPECT_TRUE(wmf.placeable);
+  EXPECT_TRUE(t.program.alerts.Alerts().empty());
+}
+
+// A picture wider than a picture file can hold, at the largest picture scale across a wide
+// window, is refused in words that say so: nothing is written and the page stays as it was. At
+// scale 1 the same page saves.
+TEST(PictureClipboard, SaveAsOfAPictureTooLargeForItsFormatSaysSoAndWritesNothing) {
+  Program t;
+  // The page's window as wide as the frame, which is wider than the largest picture at scale 8.
+  CMainFrame* frame = t.program.app.MainFrame();
+  frame->resize(2600, 700);
+  PumpEvents(20);
+  frame->MdiArea()->activeSubWindow()->showMaximized();
+  PumpEvents(50);
+  const std::size_t objects = [] {
+    CurrentSketchScope scope(FrontSketch);
+    ProgramFreePoint(40, 100);
+    ProgramFreePoint(2300, 140);
+    EXPECT_TRUE(RefreshVisibleSketchArea(FrontSketch));
+    EXPECT_GT(FrontSketch->visibleArea.right - FrontSketch->visibleArea.left, 2300);
+    return PageObjects(FrontSketch).size();
+  }();
+  CScribbleDoc* document = OpenScribbleDocs().front();
+  const QDir folder(QString::fromStdString(t.program.folder.PathOf("")));
+  const QStringList before = folder.entryList(QDir::Files);
+  Preferences.clipboardImageScale = kMostPictureScale;
+  for (const char* name : {"wide.emf", "wide.wmf"}) {
+    SCOPED_TRACE(name);
+    const QString path = QString::fromStdString(t.program.folder.PathOf(name));
+    t.program.saveNames.push_back(path);
+    EXPECT_TRUE(RunShellRow(kShellSaveAsRow));
+    ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+    EXPECT_EQ(t.program.alerts.Alerts().front().text.rfind(
+                  "Failed to save document.\nThe picture is too large for this format to hold.", 0),
+              0u)
+        << t.program.alerts.Alerts().front().text;
+    EXPECT_EQ(t.program.alerts.Alerts().front().code, kPictureTooLargeForFormat);
+    EXPECT_EQ(folder.entryList(QDir::Files), before);  // neither the file nor a temporary one
+    EXPECT_TRUE(document->PathName().isEmpty());
+    EXPECT_EQ(PageObjects(FrontSketch).size(), objects);
+    t.program.alerts.Clear();
+  }
+  Preferences.clipboardImageScale = 1;
+  for (const char* name : {"fits.emf", "fits.wmf"}) {
+    const QString path = QString::fromStdString(t.program.folder.PathOf(name));
+    t.program.saveNames.push_back(path);
+    EXPECT_TRUE(RunShellRow(kShellSaveAsRow));
+    EXPECT_TRUE(QFileInfo::exists(path)) << name;
+  }
   EXPECT_TRUE(t.program.alerts.Alerts().empty());
 }
 

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr ResultCode kOutOfMemory = 100;
-constexpr ResultCode kCannotDrag = 136;
 constexpr const char* kOutOfMemoryText = "There's not enough memory available to complete that operation.";
 
 struct ObjectState {
@@ -89,9 +88,6 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
     // Makes the state the command starts from, with memory to spare.
     std::function<void(ViewUnderTest&, const ViewUnderTest::Objects&)> prepare;
     std::function<void(ViewUnderTest&)> command;
-    // A refusal the command may give in place of the lack of memory, before its step is due:
-    // a drag whose plan cannot be made cannot be dragged.
-    ResultCode otherRefusal = kOutOfMemory;
   };
   const auto menu = [](int row) { return [row](ViewUnderTest& t) { t.Command(row); }; };
   const Case cases[] = {
@@ -112,6 +108,9 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
        },
        menu(kPasteRow)},
       {"Hide Grid", [](ViewUnderTest& t, const auto&) { t.Command(kGridRow); }, menu(kGridRow)},
+      // A square grid made polar changes the form alone; made rectangular, its unit point as well.
+      {"Polar Grid", [](ViewUnderTest& t, const auto&) { t.Command(kGridRow); }, menu(kPolarGridRow)},
+      {"Rectangular Grid", [](ViewUnderTest& t, const auto&) { t.Command(kGridRow); }, menu(kRectangularGridRow)},
       // The only straight object is hidden: Reflect shows it as the mirror, a step of its own, and
       // a reflection that is not made takes that step back.
       {"Reflect in a hidden mirror",
@@ -121,8 +120,9 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
          SelectOnly(t, {objects[1]});
        },
        menu(kReflectRow)},
-      {"a drag of everything", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, objects); }, DragSelection,
-       kCannotDrag},
+      // A drag whose plan cannot be made is refused for want of memory too, not as one that
+      // cannot be dragged.
+      {"a drag of everything", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, objects); }, DragSelection},
   };
   const auto clickAt = [](int h, int v) {
     return [h, v](ViewUnderTest& t) {
@@ -194,12 +194,9 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
       ++failed;
       ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
       const RecordedAlert& alert = t.program.alerts.Alerts()[0];
-      if (alert.code == kOutOfMemory) {
-        EXPECT_EQ(alert.text, kOutOfMemoryText);
-        ++toldOutOfMemory;
-      } else {
-        EXPECT_EQ(alert.code, c.otherRefusal) << alert.text;
-      }
+      EXPECT_EQ(alert.code, kOutOfMemory) << alert.text;
+      EXPECT_EQ(alert.text, kOutOfMemoryText);
+      if (alert.code == kOutOfMemory) ++toldOutOfMemory;
       EXPECT_EQ(after, before) << "the command changed nothing";
       if (!(after == before)) break;
     }

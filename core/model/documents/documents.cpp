@@ -1,5 +1,6 @@
 #include "core/model/documents/documents.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/foundation/memory.h"
@@ -87,6 +88,9 @@ void FreeDocumentRecord(DocumentRecord* document) {
 
 [[nodiscard]] ResultCode DocumentReserveEntries(DocumentRecord* document, int type, std::uint32_t count) {
   if (type == kEntryTools) {
+    const ToolList* tools = static_cast<const ToolList*>(document->entries[kEntryTools].items);
+    const auto held = static_cast<std::uint32_t>(tools != nullptr ? ToolListCount(tools) : 0);
+    if (count > kMostDocumentEntries - std::min(held, kMostDocumentEntries)) return kDocumentFull;
     if (document->entries[kEntryTools].items == nullptr) {
       ToolList* list = NewToolList(0, reinterpret_cast<std::intptr_t>(document));
       if (list == nullptr) return kResultOutOfMemory;
@@ -97,6 +101,10 @@ void FreeDocumentRecord(DocumentRecord* document) {
   if (type <= 0 || type >= kEntryTypeCount) return kResultSuccess;
   DocumentEntryCollection& collection = document->entries[type];
   const CollectionShape& shape = kShapes[type];
+  if ((type == kEntryPages || type == kEntryKeptBlocks) &&
+      count > kMostDocumentEntries - std::min(collection.count, kMostDocumentEntries)) {
+    return kDocumentFull;
+  }
   if (collection.items == nullptr) {
     std::uint32_t capacity = collection.count + count;
     if (capacity < shape.initialCapacity) capacity = shape.initialCapacity;
@@ -107,8 +115,10 @@ void FreeDocumentRecord(DocumentRecord* document) {
     return kResultSuccess;
   }
   if (collection.count + count <= collection.capacity) return kResultSuccess;
+  // The room grows by half of itself at least, so that many entries are copied a logarithmic
+  // number of times, never once every few entries.
   std::uint32_t excess = collection.count + count - collection.capacity;
-  if (excess < shape.growth) excess = shape.growth;
+  excess = std::max({excess, shape.growth, collection.capacity / 2});
   void* items = collection.items;
   if (!ReallocCoreMemory(&items, static_cast<std::size_t>(collection.capacity + excess) * shape.elementSize, false)) {
     return kResultOutOfMemory;
@@ -139,9 +149,11 @@ void AppendPage(DocumentRecord* document, SketchRecord* page, ShellDocument* she
     ++document->entries[kEntryKeptBlocks].count;
     return kResultSuccess;
   }
+  const std::uint16_t id = NewUniquePageId(document);
+  if (id == 0) return kResultOutOfMemory;  // below the page limit an id is always free
   SketchRecord* page = CreateSketch(0, document);
   if (page == nullptr) return kResultOutOfMemory;
-  page->pageId = NewUniquePageId(document);
+  page->pageId = id;
   AppendPage(document, page, shellDocument);
   if (sketch != nullptr) *sketch = page;
   return kResultSuccess;
@@ -152,12 +164,17 @@ void AppendPage(DocumentRecord* document, SketchRecord* page, ShellDocument* she
     auto* page = static_cast<SketchRecord*>(entry);
     const ResultCode reserved = DocumentReserveEntries(document, type, 1);
     if (reserved != kResultSuccess) return reserved;
-    if (page->pageId == 0 || IsPageIdTaken(page, document)) page->pageId = NewUniquePageId(document);
+    if (page->pageId == 0 || IsPageIdTaken(page, document)) {
+      const std::uint16_t id = NewUniquePageId(document);
+      if (id == 0) return kResultOutOfMemory;  // below the page limit an id is always free
+      page->pageId = id;
+    }
     AppendPage(document, page, shellDocument);
     return kResultSuccess;
   }
   if (type == kEntryTools) {
-    if (DocumentReserveEntries(document, kEntryTools, 1) != kResultSuccess) return kResultOutOfMemory;
+    const ResultCode reserved = DocumentReserveEntries(document, kEntryTools, 1);
+    if (reserved != kResultSuccess) return reserved;
     auto** holder = reinterpret_cast<ToolList**>(&document->entries[kEntryTools].items);
     return AppendToolToList(holder, static_cast<const ToolListEntry*>(entry), 0) ? kResultSuccess : kResultOutOfMemory;
   }
@@ -168,9 +185,9 @@ void AppendPage(DocumentRecord* document, SketchRecord* page, ShellDocument* she
   void* copy = AllocCoreMemory(length != 0 ? length : 1, 0);
   if (copy == nullptr) return kResultOutOfMemory;
   if (length != 0) std::memcpy(copy, data, length);
-  if (DocumentReserveEntries(document, kEntryKeptBlocks, 1) != kResultSuccess) {
+  if (const ResultCode reserved = DocumentReserveEntries(document, kEntryKeptBlocks, 1); reserved != kResultSuccess) {
     FreeCoreMemory(copy);
-    return kResultOutOfMemory;
+    return reserved;
   }
   DocumentEntryCollection& blocks = document->entries[kEntryKeptBlocks];
   static_cast<KeptBlock*>(blocks.items)[blocks.count++] = KeptBlock{copy, length};
@@ -210,15 +227,41 @@ SketchRecord* DocumentPageAt(DocumentRecord* document, std::int32_t index) {
   return DocumentPages(document)[index];
 }
 
-std::uint16_t NewUniquePageId(DocumentRecord* document) {
-  for (;;) {
-    const auto id = static_cast<std::uint16_t>(CoreRandom() | 0x8000);
-    bool taken = false;
-    for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) {
-      if (DocumentPages(document)[i]->pageId == id) taken = true;
-    }
-    if (!taken) return id;
+namespace {
+
+constexpr int kRandomPageIdDraws = 8;
+constexpr std::uint32_t kPageIdCount = 0x10000;
+
+bool AnyPageHasId(DocumentRecord* document, std::uint16_t id) {
+  for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) {
+    if (DocumentPages(document)[i]->pageId == id) return true;
   }
+  return false;
+}
+
+}  // namespace
+
+std::uint16_t NewUniquePageId(DocumentRecord* document) {
+  // New ids are random with the high bit set; a few draws find a free one unless the document
+  // has nearly all of them, and then the ids taken are marked and the first free one is taken,
+  // high ones first, so the search ends whatever the count.
+  for (int draw = 0; draw < kRandomPageIdDraws; ++draw) {
+    const auto id = static_cast<std::uint16_t>(CoreRandom() | 0x8000);
+    if (!AnyPageHasId(document, id)) return id;
+  }
+  auto* taken = static_cast<std::uint8_t*>(AllocCoreMemory(kPageIdCount / 8, kMemoryZeroFill));
+  if (taken == nullptr) return 0;
+  for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) {
+    const std::uint16_t id = DocumentPages(document)[i]->pageId;
+    taken[id / 8] = static_cast<std::uint8_t>(taken[id / 8] | 1u << (id % 8));
+  }
+  std::uint16_t found = 0;
+  for (std::uint32_t step = 0; step < kPageIdCount && found == 0; ++step) {
+    const auto id = static_cast<std::uint16_t>((step + 0x8000) % kPageIdCount);  // 0x8000 up, then 1 up
+    if (id != 0 && (taken[id / 8] & 1u << (id % 8)) == 0) found = id;
+  }
+  FreeCoreMemory(taken);
+  return found;
 }
 
 bool IsPageIdTaken(const SketchRecord* page, DocumentRecord* document) {

@@ -17,6 +17,9 @@ struct ToolListEntry;
 [[nodiscard]] ResultCode NewDocumentRecord(DocumentRecord** document, ShellDocument* shellDocument);
 void FreeDocumentRecord(DocumentRecord* document);
 void FreeDocumentCollection(DocumentRecord* document, int type);
+// The document file counts its pages, tools and kept blocks with 16 bits each.
+inline constexpr std::uint32_t kMostDocumentEntries = 0xFFFF;
+// Room for count more entries of the type; kDocumentFull past kMostDocumentEntries.
 [[nodiscard]] ResultCode DocumentReserveEntries(DocumentRecord* document, int type, std::uint32_t count);
 [[nodiscard]] ResultCode DocumentCreateEntry(DocumentRecord* document, SketchRecord** sketch, int type,
                                              ShellDocument* shellDocument);
@@ -25,6 +28,7 @@ void FreeDocumentCollection(DocumentRecord* document, int type);
 [[nodiscard]] ResultCode AddKeptBlock(DocumentRecord* document, const void* data, std::uint32_t length);
 bool DocumentRemoveEntry(DocumentRecord* document, std::int32_t index, int type, bool free);
 SketchRecord* DocumentPageAt(DocumentRecord* document, std::int32_t index);
+// An id no page of the document has, nonzero; 0 only when every id is taken or memory ran out.
 std::uint16_t NewUniquePageId(DocumentRecord* document);
 bool IsPageIdTaken(const SketchRecord* page, DocumentRecord* document);
 SketchRecord* FindDocumentPageById(DocumentRecord* document, std::uint16_t id, std::int32_t* index);

@@ -103,7 +103,10 @@ bool ChangeGridForm(ObjectRecord* system, std::int32_t form, bool test) {
   const UndoNameSpec name{static_cast<std::uint16_t>(kGridFormChunkBase + form), kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, 1, sizeof(GridFormChunk), &cursor);
-  if (record == nullptr) return true;
+  if (record == nullptr) {
+    (void)AlertByCode(kResultOutOfMemory, false);  // OK is the only answer
+    return false;
+  }
   GridFormChunk chunk{};
   chunk.system = system;
   chunk.form = form;
@@ -118,8 +121,9 @@ bool ChangeGridForm(ObjectRecord* system, std::int32_t form, bool test) {
   cursor = PutUndoChunkHeader(cursor, static_cast<std::uint8_t>(kGridFormChunkBase + form), sizeof chunk);
   std::memcpy(cursor, &chunk, sizeof chunk);
   const ResultCode performed = CommitAndPerformUndoRecord(record);
-  if (performed != kResultSuccess) AlertByCode(performed, false);
-  return true;
+  if (performed == kResultSuccess) return true;
+  (void)AlertByCode(performed, false);  // OK is the only answer
+  return false;
 }
 
 [[nodiscard]] ResultCode ReplayGridFormChange(bool, std::uint32_t length, std::uint8_t* data) {

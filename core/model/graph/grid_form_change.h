@@ -27,5 +27,7 @@ struct GridFormChunk {
 };
 
 // Whether the form can be had (test), or makes the change and records it; true when possible.
+// False as well when the change could not be recorded (no memory for its step): the grid is
+// unchanged and the person has been told.
 bool ChangeGridForm(ObjectRecord* system, std::int32_t form, bool test);
 [[nodiscard]] ResultCode ReplayGridFormChange(bool undo, std::uint32_t length, std::uint8_t* data);

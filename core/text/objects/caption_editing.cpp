@@ -134,10 +134,12 @@ void DeleteAsOneStep(ObjectRecord* object) {
   ObjectRecord* first = nullptr;
   ObjectRecord* last = nullptr;
   const UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
-  // Without a step nothing is deleted: the objects come back.
+  // Without a step nothing is deleted: the objects come back, the caption with the text it had,
+  // and the person is told.
   if (!CollectObjectsToDelete(object, &first, &last) ||
       RecordObjectsUndo(&name, first, kUndoDeleted, false) != kResultSuccess) {
     RestoreDeletionChain(first);
+    (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
   }
 }
 

@@ -18,6 +18,7 @@
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
@@ -573,6 +574,14 @@ void RemoveFromQueue(SketchRecord* sketch, ObjectRecord* button) {
   }
 }
 
+// Steps that go on without a person's press (a presentation's next target, its end): no caller
+// reads their result, so a failure (a page link whose page is gone, no memory for a motion) is
+// told here.
+void RunStepsAndTell(const Step& first) {
+  const ResultCode result = RunSteps(first);
+  if (result != kResultSuccess) (void)AlertByCode(result, false);  // OK is the only answer
+}
+
 // Replaces the first len bytes of a typed label by another word.
 void SwapLabelPrefix(ObjectRecord* button, std::size_t len, const char* word) {
   const char* text = ObjectLabelText(button);
@@ -616,7 +625,12 @@ bool RunSelectedButtons() {
   }
   bool ran = false;
   for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-    if (RunActionButton(*it) != kResultSuccess) break;
+    const ResultCode result = RunActionButton(*it);
+    if (result != kResultSuccess) {
+      // The buttons after it do not run; why this one could not is told.
+      (void)AlertByCode(result, false);  // OK is the only answer
+      break;
+    }
     ran = true;
   }
   return ran;
@@ -637,11 +651,11 @@ void ButtonLeaveRunning(ObjectRecord* button) {
   if (DeferLeaving && DeferredSteps != nullptr) {
     DeferredSteps->push_back(next);
   } else {
-    (void)RunSteps(next);
+    RunStepsAndTell(next);
   }
 }
 
-void FinishPresentation(ObjectRecord* button) { (void)RunSteps(MakeStep(StepKind::kFinish, button)); }
+void FinishPresentation(ObjectRecord* button) { RunStepsAndTell(MakeStep(StepKind::kFinish, button)); }
 
 void QueueButton(ObjectRecord* button, std::uint32_t pause) {
   SketchRecord* sketch = CurrentSketch;
@@ -686,7 +700,7 @@ void ServiceButtonQueueBy(bool (*passed)(Deadline)) {
     }
     RemoveFromQueue(sketch, each);
     if (IsSequence(each)) {
-      (void)RunSteps(MakeStep(StepKind::kRunNext, each));
+      RunStepsAndTell(MakeStep(StepKind::kRunNext, each));
     } else {
       FinishPresentation(each);
     }

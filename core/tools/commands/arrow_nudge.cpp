@@ -91,8 +91,9 @@ bool NudgeSelection(std::int32_t arrow) {
   if (CurrentSketch == nullptr || CurrentSketch != FrontSketch || CurrentSketch->selectionHead == nullptr) return false;
   MoveRecord* moves = nullptr;
   UpdatePlanEntry* plan = nullptr;
+  // The analysis fails only for want of memory.
   if (AnalyzeMotionDependencies(ChainSelection(), kDragTranslate, &moves, &plan) == 0) {
-    (void)AlertByCode(kMessageCannotDrag, false);  // one button, nothing to read back
+    (void)AlertByCode(kResultOutOfMemory, false);  // one button, nothing to read back
     return true;
   }
   const ResultCode begun = BeginDragMotion(RealPoint{0, 0}, moves, plan, kUndoNameTranslate);

@@ -58,13 +58,17 @@ void StepSelectedParameters(bool increase) {
       return;
     }
   }
-  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+  // A value that cannot be written (no memory for its definition) stays as it was and the rest
+  // are left alone; those already stepped belong to the step, which Undo takes back whole.
+  bool written = true;
+  for (ObjectRecord* each = chain; each != nullptr && written; each = each->chainLink) {
     // A key press takes the parameter out of its own animation.
     StopMotionOfObject(each, false, true);
     const double step = std::fabs(GetParameterSettings(each, false).keyboardStep);
     const double value = GetParameterValue(each);
-    SetParameterValue(each, increase ? value + step : value - step, false);
+    written = SetParameterValue(each, increase ? value + step : value - step, false);
   }
+  if (!written) (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
   CollectDescendants(&chain, false);
   UpdateAndRedrawEach(chain, true, nullptr);
   UpdateSketchViews(false);

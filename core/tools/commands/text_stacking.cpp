@@ -89,19 +89,6 @@ void MoveTo(ObjectRecord* object, std::int32_t left, std::int32_t top) {
   InvalidateObject(object);
 }
 
-// Whatever follows the moved texts (a merged text, a button's target) is brought up to date.
-void UpdateFollowers(const std::vector<Slide>& slides) {
-  ObjectRecord* chain = nullptr;
-  for (auto it = slides.rbegin(); it != slides.rend(); ++it) {
-    it->object->chainLink = chain;
-    chain = it->object;
-  }
-  UpdatePlanEntry* plan = nullptr;
-  if (!PlanDependentUpdate(chain, &plan)) return;  // out of memory: the texts themselves have moved
-  ApplyUpdatePlan(plan, &CurrentSketch->updateRect, false);
-  FreeCoreMemory(plan);
-}
-
 // How often a wait between two steps looks for Escape: often enough to feel at once, seldom enough
 // to leave the processor idle.
 constexpr std::uint32_t kEscapePollMilliseconds = 10;
@@ -139,12 +126,21 @@ bool StackTextObjects() {
     nextTop += (bounds.bottom - bounds.top) + gap;
   }
 
-  // The record holds the states before the slide; the selection comes back in stacking order.
+  // Whatever follows the moved texts (a merged text, a button's target) is brought up to date
+  // after every step of the slide by one plan, made before anything moves: without memory for
+  // it or for the record (which holds the states before the slide; the selection comes back in
+  // stacking order) nothing moves and the person is told.
   for (std::size_t i = 0; i + 1 < texts.size(); ++i) texts[i]->chainLink = texts[i + 1];
   texts.back()->chainLink = nullptr;
-  const UndoNameSpec name{kUndoNameAlign, kUndoVariantNone, false, nullptr};
-  UndoRecord* record = PrepareMoveUndo(name, texts, texts[0]);
+  UpdatePlanEntry* followers = nullptr;
+  UndoRecord* record = nullptr;
+  if (PlanDependentUpdate(texts[0], &followers)) {
+    for (std::size_t i = 0; i + 1 < texts.size(); ++i) texts[i]->chainLink = texts[i + 1];
+    texts.back()->chainLink = nullptr;
+    record = PrepareMoveUndo(UndoNameSpec{kUndoNameAlign, kUndoVariantNone, false, nullptr}, texts, texts[0]);
+  }
   if (record == nullptr) {
+    FreeCoreMemory(followers);
     (void)AlertByCode(kResultOutOfMemory, false);  // one button, nothing to read back
     return true;
   }
@@ -157,10 +153,11 @@ bool StackTextObjects() {
     for (const Slide& slide : slides) {
       MoveTo(slide.object, Between(slide.start.h, slide.target.h, t), Between(slide.start.v, slide.target.v, t));
     }
-    UpdateFollowers(slides);
+    ApplyUpdatePlan(followers, &CurrentSketch->updateRect, false);
     UpdateSketchViews(true);
     if (step < steps && WaitForNextStep(pause)) step = steps - 1;
   }
+  FreeCoreMemory(followers);
   CommitUndoRecord(record);
   return true;
 }

@@ -65,9 +65,10 @@ bool NewToolFromSelection() {
     return false;
   }
   const ToolListEntry entry{tool, 0, 0, kToolChanged};
-  if (DocumentAddEntry(document, const_cast<ToolListEntry*>(&entry), kEntryTools, nullptr) != kResultSuccess) {
+  if (const ResultCode added = DocumentAddEntry(document, const_cast<ToolListEntry*>(&entry), kEntryTools, nullptr);
+      added != kResultSuccess) {
     FreeSketch(tool);
-    (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
+    (void)AlertByCode(added, false);  // the alert only tells: no memory, or a document full of tools
     return false;
   }
   SetDocumentModified(document, 1);

@@ -12,6 +12,7 @@
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
@@ -80,28 +81,32 @@ void FollowTargetInDefaultLabel(ObjectRecord* object) {
 }
 
 // OK stores every page and keeps the change as one step; otherwise the object gets back the
-// state it had when the pages were built.
-void ClosePages(OpenSheet* sheet, bool store) {
+// state it had when the pages were built. False when the change was stored but could not be
+// kept: without memory for its step it is taken back, and the person is told.
+bool ClosePages(OpenSheet* sheet, bool store) {
   ObjectRecord* object = sheet->object;
   if (store) InvalidateObject(object);
   for (std::int32_t page = 0; page < kPropertiesPageCount; ++page) {
     ClosePageRecord(PropertiesPageTriple(page), object, sheet->record.pages[page], store);
     sheet->record.pages[page] = nullptr;
   }
-  if (!sheet->haveBefore) return;
+  if (!sheet->haveBefore) return true;
   sheet->haveBefore = false;
   if (store) {
     FollowTargetInDefaultLabel(object);
     InvalidateObject(object);
     if (sheet->newObject) {
       FreePropertiesSnapshot(&sheet->before);
-      return;
+      return true;
     }
-    (void)RecordPropertiesUndo(&sheet->before);  // out of memory: the change stands without a step
-    return;
+    const ResultCode recorded = RecordPropertiesUndo(&sheet->before);
+    if (recorded == kResultSuccess) return true;
+    (void)AlertByCode(recorded, Open != nullptr);  // OK is the only answer
+    return false;
   }
   RestorePropertiesSnapshot(&sheet->before);
   FreePropertiesSnapshot(&sheet->before);
+  return true;
 }
 
 // The value's caption follows a label typed or cleared on the label page; true when the choice
@@ -169,7 +174,7 @@ bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notAppli
   sheet.newObject = newObject;
   BuildPages(&sheet, object, page);
   if (sheet.record.pages[kObjectPage] == nullptr) {
-    ClosePages(&sheet, false);
+    (void)ClosePages(&sheet, false);  // nothing was stored, so nothing can fail to be kept
     return false;
   }
   DeselectAll();
@@ -181,12 +186,13 @@ bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notAppli
     BeginObjectPicking(AcceptPick, TakePick, nullptr, &sheet);
     ShowPromptText(kToolHintGroup, kPickPrompt);
   }
-  const bool ok = RunDialogByKind(kPropertiesDialog, &sheet.record, ApplyProperties, kPropertiesHelpTopic, 1) == 1;
+  bool ok = RunDialogByKind(kPropertiesDialog, &sheet.record, ApplyProperties, kPropertiesHelpTopic, 1) == 1;
   if (picking) EndObjectPicking();
   SetPickedObject(nullptr);  // the pages may have shown one
   Open = nullptr;
   LastPage = sheet.record.startPage;
-  ClosePages(&sheet, ok);
+  const bool kept = ClosePages(&sheet, ok);
+  ok = ok && kept;
   if (ok && CurrentSketch != nullptr && CurrentSketch->document != nullptr) {
     SetDocumentModified(CurrentSketch->document, 1);
   }
@@ -221,9 +227,11 @@ void SwitchPropertiesToObject(bool keepPage) {
   if (picked == nullptr || picked == sheet->object) return;
   const std::int32_t shown = sheet->record.startPage;
   DeselectAll();
-  ClosePages(sheet, true);
+  const bool kept = ClosePages(sheet, true);  // a change not kept is told and taken back
   sheet->newObject = false;  // the picked object was there before
-  if (CurrentSketch != nullptr && CurrentSketch->document != nullptr) SetDocumentModified(CurrentSketch->document, 1);
+  if (kept && CurrentSketch != nullptr && CurrentSketch->document != nullptr) {
+    SetDocumentModified(CurrentSketch->document, 1);
+  }
   BuildPages(sheet, picked, keepPage ? shown : kObjectPage);
   (void)SelectObject(picked);  // the layer it draws in is not needed
   UpdateSketchViews(false);

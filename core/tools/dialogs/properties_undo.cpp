@@ -251,12 +251,20 @@ void FreePropertiesSnapshot(PropertiesSnapshot* snapshot) {
   snapshot->customCaption = nullptr;
 }
 
+namespace {
+
+// The object goes back to the state before the change, which cannot be kept without its step.
+ResultCode TakeBackUnrecorded(PropertiesSnapshot* before) {
+  RestorePropertiesSnapshot(before);
+  FreePropertiesSnapshot(before);
+  return kResultOutOfMemory;
+}
+
+}  // namespace
+
 ResultCode RecordPropertiesUndo(PropertiesSnapshot* before) {
   PropertiesSnapshot after;
-  if (!CapturePropertiesSnapshot(before->object, &after)) {
-    FreePropertiesSnapshot(before);
-    return kResultOutOfMemory;
-  }
+  if (!CapturePropertiesSnapshot(before->object, &after)) return TakeBackUnrecorded(before);
   const bool same = SameState(*before, after);
   FreePropertiesSnapshot(&after);
   if (same) {
@@ -269,10 +277,7 @@ ResultCode RecordPropertiesUndo(PropertiesSnapshot* before) {
   const UndoNameSpec name{0, kUndoVariantNone, false, "Properties"};
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, 1, kSnapshotBytes, &cursor);
-  if (record == nullptr) {
-    FreePropertiesSnapshot(before);
-    return kResultOutOfMemory;
-  }
+  if (record == nullptr) return TakeBackUnrecorded(before);
   std::uint8_t* data = PutUndoChunkHeader(cursor, kUndoProperties, kSnapshotBytes);
   std::memcpy(data, before, kSnapshotBytes);
   CommitUndoRecord(record);

@@ -58,7 +58,8 @@ void RestorePropertiesSnapshot(const PropertiesSnapshot* snapshot);
 void FreePropertiesSnapshot(PropertiesSnapshot* snapshot);
 // Commits the step from before to the object's present state, named "Properties"; nothing when
 // they do not differ. Before passes to the record (or is freed). 100 when out of memory: the
-// change stands without a step.
+// object is given the state of before again, since a change without its step could not be
+// taken back.
 [[nodiscard]] ResultCode RecordPropertiesUndo(PropertiesSnapshot* before);
 
 // A copy of a list (0 for an empty one); false when memory is short.

@@ -285,10 +285,11 @@ void DragPressed(ShortPoint point) {
   const std::int32_t variant = Press.rescaled != nullptr ? kDragTranslate : ArrowToolVariant();
   MoveRecord* moves = nullptr;
   UpdatePlanEntry* plan = nullptr;
+  // Nothing to move cannot be dragged; the analysis itself fails only for want of memory.
   const bool planned = roots != nullptr && AnalyzeMotionDependencies(roots, variant, &moves, &plan) != 0;
   SetDragState(kDragStateNone);
   if (!planned) {
-    AlertByCode(kMessageCannotDrag, false);
+    (void)AlertByCode(roots == nullptr ? ResultCode{kMessageCannotDrag} : kResultOutOfMemory, false);  // OK is the only answer
     return;
   }
   if (CurrentSketch->selectionHead == nullptr && Press.rescaled == nullptr) SelectObject(Press.pressed);

@@ -129,6 +129,39 @@ TEST_F(Documents, PageIdsAreUniqueWithTheTopBitSet) {
   EXPECT_EQ(index, -1);
 }
 
+// With every id that has the top bit taken, a new page still gets an id of its own at once.
+TEST_F(Documents, ANewPageIdIsFoundWhenEveryHighIdIsTaken) {
+  ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
+  for (std::uint32_t id = 0x8000; id <= 0xFFFF; ++id) {
+    SketchRecord* page = CreateSketch(0, nullptr);
+    ASSERT_NE(page, nullptr);
+    page->pageId = static_cast<std::uint16_t>(id);
+    ASSERT_EQ(DocumentAddEntry(document, page, kEntryPages, nullptr), kResultSuccess);
+    ASSERT_EQ(page->pageId, id);
+  }
+  SetRandomSeed(1);
+  EXPECT_EQ(NewUniquePageId(document), 1);
+  SketchRecord* page = AddPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->pageId, 1);
+  EXPECT_FALSE(IsPageIdTaken(page, document));
+}
+
+// The document file counts its kept blocks (and pages and tools) with 16 bits: one past that is
+// refused with a code of its own, never a count that wraps, and the document keeps what it had.
+TEST_F(Documents, AnEntryPastWhatTheFileCountsIsRefused) {
+  ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
+  const char block[] = "kept";
+  for (std::uint32_t i = 0; i < kMostDocumentEntries; ++i) {
+    ASSERT_EQ(AddKeptBlock(document, block, sizeof block), kResultSuccess);
+  }
+  EXPECT_EQ(AddKeptBlock(document, block, sizeof block), kDocumentFull);
+  EXPECT_EQ(DocumentCreateEntry(document, nullptr, kEntryKeptBlocks, nullptr), kDocumentFull);
+  EXPECT_EQ(document->entries[kEntryKeptBlocks].count, kMostDocumentEntries);
+  EXPECT_EQ(DocumentReserveEntries(document, kEntryPages, kMostDocumentEntries), kResultSuccess);
+  EXPECT_EQ(DocumentReserveEntries(document, kEntryPages, kMostDocumentEntries + 1), kDocumentFull);
+}
+
 TEST_F(Documents, RemovingAPageWithObjectsOrChangesMarksTheDocumentModified) {
   ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
   AddPage();

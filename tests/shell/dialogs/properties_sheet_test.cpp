@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,7 @@
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/text_style_dialog.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/iteration_figures.h"
 #include "tests/support/platform/shown_window_work.h"
 #include "tests/support/program_constructions.h"
@@ -219,6 +221,51 @@ TEST(PropertiesSheet, CancelLeavesTheObjectAsItWasAfterLiveChanges) {
   EXPECT_EQ(Label(point), "B");
   EXPECT_EQ(point->hidden, kShown);
   EXPECT_EQ(FrontSketch->undoHead, undoBefore) << "Cancel keeps no step";
+}
+
+// OK with no memory for the step: the change cannot be taken back, so it is not kept. The core's
+// allocator fails every request from the first on as OK is pressed, then from the second, and
+// so on until OK meets no failure: each time either the relabelling is one step that Undo takes
+// back, or the person is told there is not enough memory and the point keeps its label.
+TEST(PropertiesSheet, OkWithoutMemoryForTheStepIsToldAndLeavesTheObjectAsItWas) {
+  Program t;
+  ObjectRecord* point = SelectedPoint(120, 140, "A");
+  UndoRecord* undoBefore = FrontSketch->undoHead;
+  int refused = 0;
+  for (int request = 1;; ++request) {
+    SCOPED_TRACE("request " + std::to_string(request) + " fails");
+    t.program.alerts.Clear();
+    Program::SelectOnly(point);
+    std::optional<FailingAllocator> allocator;
+    ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+      ShowPage(sheet, "Label");
+      Retype(Find<QLineEdit>(sheet, kLabelEdit), "Peak");
+      allocator.emplace(FailingAllocator::Cushion::kFull);
+      allocator->FailFromRequest(request);
+      sheet->accept();
+    }));
+    ASSERT_TRUE(allocator.has_value());
+    const bool metFailure = allocator->Failures() + allocator->AbsorbedFailures() != 0;
+    allocator.reset();
+    PumpEvents(5);
+    if (FrontSketch->undoHead != undoBefore) {
+      EXPECT_TRUE(t.program.alerts.Alerts().empty());
+      EXPECT_EQ(Label(point), "Peak");
+      CurrentSketchScope scope(FrontSketch);
+      ASSERT_EQ(UndoCommand(0), kResultSuccess);
+      EXPECT_EQ(Label(point), "A");
+      ASSERT_EQ(FrontSketch->undoHead, undoBefore);
+      if (!metFailure) break;
+      continue;
+    }
+    ASSERT_TRUE(metFailure) << "OK kept no step without a failure";
+    ++refused;
+    ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+    EXPECT_EQ(t.program.alerts.Alerts()[0].code, kResultOutOfMemory);
+    EXPECT_EQ(t.program.alerts.Alerts()[0].text, "There's not enough memory available to complete that operation.");
+    EXPECT_EQ(Label(point), "A") << "the change is taken back";
+  }
+  EXPECT_GT(refused, 0) << "the step is among what OK asks for";
 }
 
 TEST(PropertiesSheet, AnObjectPickedWhileTheSheetIsOpenRetargetsIt) {

@@ -28,6 +28,7 @@
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/caption_sketch.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/recording_alerts.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/recording_drawing_port.h"
 
@@ -288,6 +289,45 @@ TEST_F(CaptionEditing, RunningOutOfMemoryWhileCommittingKeepsOneTextOrTheOther) 
     }
   }
   EXPECT_TRUE(completed);
+}
+
+// An emptied caption whose deletion cannot be recorded stays with the text it had, and the
+// person is told why it is still there; once the deletion meets no failure it is one step.
+TEST_F(CaptionEditing, AnEmptiedCaptionWithoutMemoryForItsDeletionKeepsItsTextAndSaysSo) {
+  bool completed = false;
+  int refused = 0;
+  for (int failing = 1; failing < 80 && !completed; ++failing) {
+    SCOPED_TRACE(failing);
+    ObjectRecord* caption = Caption("<T2xab>");
+    UndoRecord* before = page->undoHead;
+    ASSERT_EQ(BeginCaptionEdit(caption, false, 0), kResultSuccess);
+    EditorSelectAll(OpenCaptionEditor());
+    EditorKey(OpenCaptionEditor(), kEditorKeyDelete, false);
+    RecordingAlerts alerts;
+    {
+      FailingAllocator allocator;
+      allocator.FailFromRequest(failing);
+      EndMode(kModeTextEditing);
+      completed = allocator.Failures() == 0;
+    }
+    EXPECT_EQ(OpenCaptionEditor(), nullptr);
+    if (page->undoHead == before) {
+      EXPECT_TRUE(IsInSketch(caption));
+      EXPECT_EQ(caption->hidden, kShown);
+      EXPECT_EQ(PlainOf(caption), "ab");
+      ASSERT_LE(alerts.Calls().size(), 1u);
+      if (!alerts.Calls().empty()) {
+        EXPECT_EQ(alerts.Calls()[0].code, kResultOutOfMemory);
+        ++refused;
+      }
+    } else {
+      EXPECT_FALSE(IsInSketch(caption));
+      EXPECT_EQ(UndoRecordNameId(page->undoHead), kUndoNameDelete);
+      EXPECT_TRUE(alerts.Calls().empty());
+    }
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(refused, 0) << "the deletion's step is among what closing asks for";
 }
 
 }  // namespace

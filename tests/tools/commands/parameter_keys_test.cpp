@@ -9,6 +9,8 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/calculation_sketch.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/recording_alerts.h"
 #include "tests/support/settable_clock.h"
 
 namespace {
@@ -60,6 +62,36 @@ TEST_F(ParameterStepping, QuickPressesJoinOneStepAndEachStepUndoes) {
   EXPECT_EQ(CalculationSketch::Value(twice_), 0);
   ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(Value(), 3);
+}
+
+// A press that runs out of memory is told, whether for its step or for the parameter's new
+// value; a value not written stays as it was.
+TEST_F(ParameterStepping, APressWithoutMemoryIsToldAndAValueNotWrittenStays) {
+  bool completed = false;
+  int told = 0;
+  for (int failing = 1; failing < 100 && !completed; ++failing) {
+    SCOPED_TRACE(failing);
+    ForgetParameterStep();  // every press a step of its own
+    const double before = Value();
+    RecordingAlerts alerts;
+    {
+      FailingAllocator allocator;
+      allocator.FailFromRequest(failing);
+      StepSelectedParameters(true);
+      completed = allocator.Failures() == 0;
+    }
+    if (Value() == before) {
+      ++told;
+      ASSERT_EQ(alerts.Calls().size(), 1u) << "a press that changed nothing is told";
+      EXPECT_EQ(alerts.Calls()[0].code, kResultOutOfMemory);
+    } else {
+      EXPECT_EQ(Value(), before + 1);
+      EXPECT_TRUE(alerts.Calls().empty());
+    }
+    clock_.Advance(1000);
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(told, 1) << "the step and the value both ask for memory";
 }
 
 TEST_F(ParameterStepping, ADirectionOrSelectionChangeStartsANewStep) {

@@ -16,6 +16,8 @@
 #include "core/tools/undo/undo_command.h"
 #include "tests/support/abort_key_double.h"
 #include "tests/support/caption_sketch.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/recording_alerts.h"
 #include "tests/support/settable_clock.h"
 
 namespace {
@@ -90,6 +92,45 @@ TEST_F(TextStacking, EscapeEndsTheSlideWhereItWouldHaveEnded) {
   EXPECT_EQ(AbortKey.polls, 1);
   ExpectColumn({first, second}, first->bounds.left, 2);
   AbortKey = AbortKeyDouble{};
+}
+
+// Without memory for the step or for bringing up to date what follows the texts, nothing moves
+// and the person is told; once memory suffices the stacking is one step as ever.
+TEST_F(TextStacking, WithoutMemoryNothingMovesAndThePersonIsTold) {
+  ObjectRecord* first = At(40, 30);
+  ObjectRecord* second = At(300, 250);
+  const ShortRect secondAt = second->bounds;
+  bool completed = false;
+  int refused = 0;
+  for (int failing = 1; failing < 200 && !completed; ++failing) {
+    SCOPED_TRACE(failing);
+    SelectInOrder({first, second});
+    UndoRecord* before = CurrentSketch->undoHead;
+    AbortKey = AbortKeyDouble{};
+    AbortKey.escapeAtPoll = 1;
+    RecordingAlerts alerts;
+    {
+      FailingAllocator allocator;
+      allocator.FailFromRequest(failing);
+      EXPECT_TRUE(StackTextObjects());
+      completed = allocator.Failures() == 0;
+    }
+    if (CurrentSketch->undoHead == before) {
+      ++refused;
+      EXPECT_TRUE(second->bounds == secondAt) << "nothing moved";
+      ASSERT_EQ(alerts.Calls().size(), 1u);
+      EXPECT_EQ(alerts.Calls()[0].code, kResultOutOfMemory);
+    } else {
+      EXPECT_TRUE(completed) << "a stacking that moved met no failure on its way";
+      EXPECT_TRUE(alerts.Calls().empty());
+      ExpectColumn({first, second}, first->bounds.left, 2);
+      ASSERT_EQ(UndoCommand(0), kResultSuccess);
+      EXPECT_TRUE(second->bounds == secondAt);
+    }
+  }
+  AbortKey = AbortKeyDouble{};
+  EXPECT_TRUE(completed);
+  EXPECT_GT(refused, 1) << "both the plan and the step ask for memory";
 }
 
 TEST_F(TextStacking, FewerThanTwoFreeTextsStackNothing) {
