@@ -1,5 +1,6 @@
 #include "core/tools/motion/motion_undo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -170,7 +171,11 @@ UndoRecord* WriteMoveRecord(const UndoNameSpec& name, const std::vector<ObjectRe
     return kResultOutOfMemory;
   }
   CommitUndoRecord(record);
-  InvalidateAnimationPlan();
+  // The plan just made holds the objects of fresh drivers only, so the ticks plan again with
+  // every driver; a drag with no driver running beside it was planned whole, and its first tick
+  // takes that plan as it is rather than walking the sketch for it a second time.
+  const bool planWhole = Drag.active && Drag.sketch == CurrentSketch && CurrentSketch->tick.motion.driverList == nullptr;
+  if (!planWhole) InvalidateAnimationPlan();
   if (made != nullptr) *made = record;
   return kResultSuccess;
 }
@@ -214,12 +219,9 @@ namespace {
     ObjectRecord* object = GetPointer(chunk.data);
     const std::size_t bytes = chunk.length - sizeof(ObjectRecord*);
     if (bytes != DataBlockBytes(object)) return kResultDamagedUndoRecord;
-    std::vector<std::uint8_t> present(bytes);
     auto* words = reinterpret_cast<std::uint8_t*>(PointerListData(object->data));
     if (bytes != 0) {
-      std::memcpy(present.data(), words, bytes);
-      std::memcpy(words, chunk.data + sizeof(ObjectRecord*), bytes);
-      std::memcpy(chunk.data + sizeof(ObjectRecord*), present.data(), bytes);
+      std::swap_ranges(words, words + bytes, chunk.data + sizeof(ObjectRecord*));
       NoteObjectsChanged();
     }
     moved->push_back(object);
