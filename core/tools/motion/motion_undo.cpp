@@ -128,12 +128,10 @@ UndoRecord* WriteMoveRecord(const UndoNameSpec& name, const std::vector<ObjectRe
     cursor = PutPointer(cursor, nullptr);
     cursor = PutUndoChunkHeader(cursor, kUndoStateSnapshot, static_cast<std::uint32_t>(part.stateBytes));
     for (std::size_t i = listedFrom; i < part.listedEnd; ++i) {
-      std::uint8_t* after = SaveClassData(listed[i], cursor);
-      if (after == nullptr) {
-        // A state that cannot be read is kept as it was at the press: nothing moves it back.
-        after = cursor + ClassDataSize(listed[i]);
-      }
-      cursor = after;
+      const std::size_t size = ClassDataSize(listed[i]);
+      // A state that cannot be read is kept as it was at the press: nothing moves it back.
+      (void)SaveClassData(listed[i], cursor, size);
+      cursor += size;
     }
     for (std::size_t i = constrainedFrom; i < part.constrainedEnd; ++i) {
       ObjectRecord* object = constrained[i];
@@ -249,7 +247,7 @@ namespace {
       const std::size_t size = ClassDataSize(object);
       if (size == 0) continue;
       if (state + size > stateEnd) return kResultDamagedUndoRecord;
-      if (SwapClassData(object, state) == nullptr) return kResultDamagedUndoRecord;
+      if (SwapClassData(object, state, size) == nullptr) return kResultDamagedUndoRecord;
       state += size;
       if ((ActiveRules->construction(object->constructionIndex).flags & kConstrainedPoint) != 0 &&
           IsPointObject(object)) {
