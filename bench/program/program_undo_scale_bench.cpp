@@ -17,6 +17,7 @@
 #include <QPoint>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -99,23 +100,29 @@ void Pass(int milliseconds) {
   }
 }
 
-// Presses the first point with Shift held (the selection moves whole), moves in frames, lets go.
-void DragEverything(CFGTView* view, int frames) {
+// Presses the first point with Shift held (the selection moves whole), moves in frames, lets go;
+// answers each frame's milliseconds from its move to its paint. Each move goes further than a
+// press may wander before it becomes a drag, so the first frame is the drag's start; a first move
+// inside that distance would paint nothing and leave the frame waiting out its minute.
+std::vector<double> DragEverything(CFGTView* view, int frames) {
   const QPoint press = QPoint(12, 12) - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
   auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::ShiftModifier);
     QApplication::sendEvent(view, &event);
   };
+  std::vector<double> milliseconds;
   send(QEvent::MouseButtonPress, press, Qt::LeftButton);
   for (int frame = 1; frame <= frames; ++frame) {
-    send(QEvent::MouseMove, press + QPoint(4 * frame, 3 * frame), Qt::LeftButton);
-    const int painted = view->PaintCount();
     QElapsedTimer waited;
     waited.start();
-    while (view->PaintCount() == painted && waited.elapsed() < 60000) Pass(5);
+    const int painted = view->PaintCount();
+    send(QEvent::MouseMove, press + QPoint(8 * frame, 6 * frame), Qt::LeftButton);
+    while (view->PaintCount() == painted && waited.elapsed() < 60000) Pass(1);
+    milliseconds.push_back(static_cast<double>(waited.nsecsElapsed()) / 1e6);
   }
-  send(QEvent::MouseButtonRelease, press + QPoint(4 * frames, 3 * frames), Qt::NoButton);
+  send(QEvent::MouseButtonRelease, press + QPoint(8 * frames, 6 * frames), Qt::NoButton);
   Pass(50);
+  return milliseconds;
 }
 
 // The grid of GridObjects objects, written once and opened in a program of its own that fills the
@@ -208,6 +215,79 @@ void BM_ScaleUndoOfEverything(benchmark::State& state) {
   for (const auto& [name, milliseconds] : times) std::printf("  %-32s %10.0f ms\n", name.c_str(), milliseconds);
   state.counters["objects"] = static_cast<double>(opened.size());
 }
+
+// A drag of everything (all selected) on grids of 2^17 to 2^22 objects, most of the larger ones
+// outside the window: the first frame (which starts the drag) and the mean of the later ones, then
+// the Undo, in milliseconds. The summary gives the growth exponent of each between the sizes.
+struct DragSweepFigures {
+  double objects;
+  double firstFrame;
+  double laterFrame;
+  double undo;
+};
+std::vector<DragSweepFigures> DragSweep;
+
+void BM_ScaleDragOfEverything(benchmark::State& state) {
+  GridObjects = static_cast<int>(state.range(0));
+  OpenedGrid grid(7980);
+  if (!grid.Opened()) {
+    state.SkipWithError("the document did not open");
+    return;
+  }
+  constexpr int kFrames = 6;
+  for (auto _ : state) {
+    AlertSeen.clear();
+    (void)ChooseCoreCommand(kSelectAllRow);
+    Pass(20);
+    const std::vector<double> frames = DragEverything(grid.view, kFrames);
+    QElapsedTimer clock;
+    clock.start();
+    (void)ChooseCoreCommand(kUndoRow);
+    const double undo = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (!AlertSeen.empty()) {
+      state.SkipWithError(("the drag showed \"" + AlertSeen + "\"").c_str());
+      return;
+    }
+    double later = 0;
+    for (int frame = 1; frame < kFrames; ++frame) later += frames[frame];
+    later /= kFrames - 1;
+    DragSweep.push_back({static_cast<double>(GridObjects), frames[0], later, undo});
+    state.counters["ms first frame"] = frames[0];
+    state.counters["ms a later frame"] = later;
+    state.counters["ms undo"] = undo;
+  }
+}
+
+void BM_ScaleDragOfEverythingSummary(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  std::printf("\n%10s %14s %14s %10s   growth exponents from the size before\n", "objects", "first frame ms",
+              "later frame ms", "undo ms");
+  for (std::size_t n = 0; n < DragSweep.size(); ++n) {
+    const DragSweepFigures& row = DragSweep[n];
+    std::printf("%10.0f %14.1f %14.1f %10.1f", row.objects, row.firstFrame, row.laterFrame, row.undo);
+    if (n > 0) {
+      const DragSweepFigures& before = DragSweep[n - 1];
+      const double sizes = std::log(row.objects / before.objects);
+      std::printf("   %5.2f %5.2f %5.2f", std::log(row.firstFrame / before.firstFrame) / sizes,
+                  std::log(row.laterFrame / before.laterFrame) / sizes, std::log(row.undo / before.undo) / sizes);
+    }
+    std::printf("\n");
+  }
+  if (DragSweep.size() > 1) {
+    const DragSweepFigures& first = DragSweep.front();
+    const DragSweepFigures& last = DragSweep.back();
+    const double sizes = std::log(last.objects / first.objects);
+    std::printf("over the sweep: first frame %.2f, later frames %.2f, undo %.2f\n",
+                std::log(last.firstFrame / first.firstFrame) / sizes, std::log(last.laterFrame / first.laterFrame) / sizes,
+                std::log(last.undo / first.undo) / sizes);
+    state.counters["growth exponent of a later frame"] = std::log(last.laterFrame / first.laterFrame) / sizes;
+  }
+}
+
+BENCHMARK(BM_ScaleDragOfEverything)->RangeMultiplier(2)->Range(1 << 17, 1 << 22)->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScaleDragOfEverythingSummary)->Iterations(1);
 
 // The picture exports and the web page of the whole grid, each chosen as File > Save As with the
 // file's name: its milliseconds and the first alert it showed, if any.

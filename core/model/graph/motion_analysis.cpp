@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <unordered_map>
 #include <vector>
 
 #include "core/foundation/core_state_registry.h"
@@ -29,6 +28,7 @@ struct MotionAnalysisRecord {
   std::uint8_t pending;              // Treatment
   std::uint16_t flags;
   std::uint32_t progress;
+  std::int32_t moveIndex;            // its place in the move list once placed there, else -1
 };
 
 namespace {
@@ -127,7 +127,7 @@ MotionAnalysisRecord* NewRecord(ObjectRecord* object) {
     if (*slot == nullptr) return nullptr;
   }
   MotionAnalysisRecord* record = *slot + index % kMotionRecordsPerBlock;
-  *record = MotionAnalysisRecord{object, kNotListed, kNotListed, kNotListed, kNotListed, nullptr, 0, kTreatNone, 0, 0};
+  *record = MotionAnalysisRecord{object, kNotListed, kNotListed, kNotListed, kNotListed, nullptr, 0, kTreatNone, 0, 0, -1};
   object->motionScratch = record;
   ++State.recordsUsed;
   return record;
@@ -565,11 +565,9 @@ MoveRecord* BuildMoveList(UpdatePlanEntry* plan, std::int32_t moving) {
     }
     if ((plan[i].flags & kMoveFlags) != 0) last = i;
   }
-  // Each object's place in the list, once it has one: a record follows the child of its object
-  // placed last before it, found through the object's children rather than a search back
-  // through every record placed so far.
-  std::unordered_map<const ObjectRecord*, std::int32_t> placed;
-  placed.reserve(static_cast<std::size_t>(moving));
+  // Each object's place in the list, once it has one, is kept in its analysis record: a record
+  // follows the child of its object placed last before it, found through the object's children
+  // rather than a search back through every record placed so far.
   std::int32_t count = 0;
   for (std::int32_t i = last; i >= 0; --i) {
     if ((plan[i].flags & kMoveFlags) == 0) continue;
@@ -581,8 +579,8 @@ MoveRecord* BuildMoveList(UpdatePlanEntry* plan, std::int32_t moving) {
       std::uint32_t childCount = 0;
       auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(move.object->children, &childCount));
       for (std::uint32_t c = 0; c < childCount; ++c) {
-        const auto found = placed.find(children[c]);
-        if (found != placed.end() && found->second > move.follows) move.follows = found->second;
+        const MotionAnalysisRecord* child = RecordOf(children[c]);
+        if (child != nullptr && child->moveIndex > move.follows) move.follows = child->moveIndex;
       }
       if (move.follows >= 0) {
         MoveRecord& followed = list[move.follows];
@@ -590,7 +588,7 @@ MoveRecord* BuildMoveList(UpdatePlanEntry* plan, std::int32_t moving) {
         move.groupsDiffer = RecordOf(followed.object)->group != RecordOf(move.object)->group ? 1 : 0;
       }
     }
-    placed.emplace(move.object, count);
+    RecordOf(move.object)->moveIndex = count;
     ++count;
   }
   // Followers stand after the record they follow, so one pass from the end sees every record

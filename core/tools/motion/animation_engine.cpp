@@ -108,7 +108,7 @@ using SavedSize = std::uint32_t;
   for (const MoveRecord* move = Drag.moves; move->object != nullptr && cursor != nullptr; ++move) {
     if ((move->flags & kMotionDirect) == 0) continue;
     std::uint8_t* const data = cursor + sizeof(SavedSize);
-    cursor = SaveClassData(move->object, data);
+    cursor = SaveClassData(move->object, data, ClassDataSize(move->object));
     if (cursor == nullptr) break;
     const auto saved = static_cast<SavedSize>(cursor - data);
     std::memcpy(data - sizeof(SavedSize), &saved, sizeof(SavedSize));
@@ -225,10 +225,50 @@ void ApplyDragStep() {
   (void)ApplyMoves(Drag.moves, Drag.variant, DragParameters(), Drag.snapshot, Drag.snap != 0);
 }
 
-void AppendPlanned(ObjectRecord* object, ObjectRecord**& tail, ShortRect* area) {
+// The plan array, filled as the plan list is made: copying the list afterwards would walk its
+// records again, one wait on memory for each link. Without memory the array is dropped and the
+// steps walk the list.
+struct PlanArrayBuilder {
+  ObjectRecord** objects = nullptr;
+  std::size_t count = 0;
+  std::size_t capacity = 0;
+  bool failed = false;
+
+  void Add(ObjectRecord* object) {
+    if (failed) return;
+    if (count == capacity) {
+      constexpr std::size_t kFirstCapacity = 1024;
+      const std::size_t grown = capacity == 0 ? kFirstCapacity : capacity * 2;
+      // The array only saves time: it never takes the low-memory cushion.
+      bool made = false;
+      if (objects == nullptr) {
+        objects = AllocCoreRecords<ObjectRecord*>(grown, kMemoryNoCushion);
+        made = objects != nullptr;
+      } else {
+        made = ReallocCoreRecords(&objects, grown, false);
+      }
+      if (!made) {
+        Drop();
+        failed = true;
+        return;
+      }
+      capacity = grown;
+    }
+    objects[count++] = object;
+  }
+  void Drop() {
+    FreeCoreMemory(objects);
+    objects = nullptr;
+    count = 0;
+    capacity = 0;
+  }
+};
+
+void AppendPlanned(ObjectRecord* object, ObjectRecord**& tail, ShortRect* area, PlanArrayBuilder* array) {
   object->motionPlanLink = nullptr;
   *tail = object;
   tail = &object->motionPlanLink;
+  array->Add(object);
   if (object->animationState != kRoleFollowsQuietly) UnionObjectBounds(area, object);
 }
 
@@ -266,18 +306,19 @@ bool DecideRole(ObjectRecord* object) {
   return true;
 }
 
-// Copies the sketch's new plan list into the array; without memory the array stays empty and
-// the steps walk the list.
-void KeepPlanArray(SketchRecord* sketch, ObjectRecord* first) {
+// Keeps the array filled with the sketch's new plan list, its spare room given back; an empty
+// one is dropped and the steps walk the list.
+void KeepPlanArray(SketchRecord* sketch, PlanArrayBuilder* array) {
   FreePlanned();
-  std::size_t count = 0;
-  for (const ObjectRecord* object = first; object != nullptr; object = object->motionPlanLink) ++count;
-  if (count == 0) return;
-  // The array only saves time: it never takes the low-memory cushion.
-  Planned.objects = AllocCoreRecords<ObjectRecord*>(count, kMemoryNoCushion);
-  if (Planned.objects == nullptr) return;
+  if (array->count == 0) {
+    array->Drop();
+    return;
+  }
+  // Should the smaller block be refused, the larger one serves as it is.
+  if (array->capacity > array->count) (void)ReallocCoreRecords(&array->objects, array->count, false);
+  Planned.objects = array->objects;
+  Planned.count = array->count;
   Planned.sketch = sketch;
-  for (ObjectRecord* object = first; object != nullptr; object = object->motionPlanLink) Planned.objects[Planned.count++] = object;
 }
 
 // The array of the current sketch's plan when it copies the plan list; null otherwise.
@@ -342,7 +383,12 @@ void PlanAnimationRecompute(bool newDriversOnly) {
   bool marked = false;
   if (Drag.active && Drag.sketch == sketch && (!newDriversOnly || Drag.replan)) {
     if (newDriversOnly) Drag.replan = false;
+    // The moved records lie spread over the heap: each is asked for a few moves ahead.
+    constexpr int kMarkedAhead = 16;
+    const MoveRecord* ahead = Drag.moves;
+    for (int n = 0; n < kMarkedAhead && ahead->object != nullptr; ++n) ++ahead;
     for (const MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
+      if (ahead->object != nullptr) PrefetchForReading((ahead++)->object);
       if ((move->flags & kMotionDirect) == 0) continue;
       move->object->animationState = IsTextLike(move->object) ? kRoleDraggedText : kRoleMoved;
       marked = true;
@@ -365,14 +411,15 @@ void PlanAnimationRecompute(bool newDriversOnly) {
   }
   ObjectRecord** tail = &motion.plannedList;
   motion.plannedList = nullptr;
+  PlanArrayBuilder array;
   if (marked) {
     for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
-      if (DecideRole(object)) AppendPlanned(object, tail, &motion.animatedUpdateRect);
+      if (DecideRole(object)) AppendPlanned(object, tail, &motion.animatedUpdateRect, &array);
     }
   }
   *tail = nullptr;
   motion.planStale = 0;
-  KeepPlanArray(sketch, motion.plannedList);
+  KeepPlanArray(sketch, &array);
 }
 
 void RecomputeAnimatedObjects() {

@@ -25,8 +25,6 @@ std::uint8_t* Transfer(ObjectRecord* object, std::uint8_t* cursor, std::int32_t 
   return cursor + size;
 }
 
-std::int32_t SizeOf(ObjectRecord* object) { return static_cast<std::int32_t>(ClassDataSize(object)); }
-
 }  // namespace
 
 std::size_t ClassDataSize(ObjectRecord* object) {
@@ -37,14 +35,14 @@ std::size_t ClassDataSize(ObjectRecord* object) {
   return static_cast<std::size_t>(block.destination.length);
 }
 
-std::uint8_t* SaveClassData(ObjectRecord* object, std::uint8_t* cursor) {
-  return Transfer(object, cursor, SizeOf(object), kTransferCopy, false);
+std::uint8_t* SaveClassData(ObjectRecord* object, std::uint8_t* cursor, std::size_t size) {
+  return Transfer(object, cursor, static_cast<std::int32_t>(size), kTransferCopy, false);
 }
 
 std::uint8_t* RestoreClassData(ObjectRecord* object, std::uint8_t* cursor, std::size_t size) {
   return Transfer(object, cursor, static_cast<std::int32_t>(size), kTransferCopy, true);
 }
 
-std::uint8_t* SwapClassData(ObjectRecord* object, std::uint8_t* cursor) {
-  return Transfer(object, cursor, SizeOf(object), kTransferSwap, true);
+std::uint8_t* SwapClassData(ObjectRecord* object, std::uint8_t* cursor, std::size_t size) {
+  return Transfer(object, cursor, static_cast<std::int32_t>(size), kTransferSwap, true);
 }

@@ -488,14 +488,10 @@ class StopPlaces {
 
 }  // namespace
 
-void StopMotionOfObjects(std::span<ObjectRecord* const> objects) {
-  if (CurrentSketch == nullptr || objects.empty()) return;
-  // Within an outer loop the stops wait and the plan of each object sees those before it: the
-  // objects go one at a time.
-  if (Motion().stopNestingDepth > 0) {
-    for (ObjectRecord* object : objects) StopMotionOfObject(object, true, true);
-    return;
-  }
+namespace {
+
+// The drivers' part of a batch stop, outside any driver loop.
+void StopDriversOfObjects(std::span<ObjectRecord* const> objects) {
   const StopPlaces places(objects);
   // One object at a time, a driver lets go of its button at the first place that stops it, or
   // at the button's own first place when that comes earlier and takes the button from it. The
@@ -558,6 +554,21 @@ void StopMotionOfObjects(std::span<ObjectRecord* const> objects) {
   for (const Tell& tell : tells) {
     if (ButtonEnded != nullptr && !ButtonStillDriving(tell.button)) ButtonEnded(tell.button);
   }
+}
+
+}  // namespace
+
+void StopMotionOfObjects(std::span<ObjectRecord* const> objects) {
+  if (CurrentSketch == nullptr || objects.empty()) return;
+  // Within an outer loop the stops wait and the plan of each object sees those before it: the
+  // objects go one at a time.
+  if (Motion().stopNestingDepth > 0) {
+    for (ObjectRecord* object : objects) StopMotionOfObject(object, true, true);
+    return;
+  }
+  // With no driver there is nothing to stop, and no table of the objects' places is made: the
+  // Undo of a large move stops every object it moves.
+  if (Motion().driverList != nullptr) StopDriversOfObjects(objects);
   // As each object in turn would: a plan that holds any of them is dropped.
   if (Motion().planStale == 0 &&
       std::any_of(objects.begin(), objects.end(),

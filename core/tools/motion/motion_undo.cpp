@@ -1,5 +1,6 @@
 #include "core/tools/motion/motion_undo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -127,12 +128,10 @@ UndoRecord* WriteMoveRecord(const UndoNameSpec& name, const std::vector<ObjectRe
     cursor = PutPointer(cursor, nullptr);
     cursor = PutUndoChunkHeader(cursor, kUndoStateSnapshot, static_cast<std::uint32_t>(part.stateBytes));
     for (std::size_t i = listedFrom; i < part.listedEnd; ++i) {
-      std::uint8_t* after = SaveClassData(listed[i], cursor);
-      if (after == nullptr) {
-        // A state that cannot be read is kept as it was at the press: nothing moves it back.
-        after = cursor + ClassDataSize(listed[i]);
-      }
-      cursor = after;
+      const std::size_t size = ClassDataSize(listed[i]);
+      // A state that cannot be read is kept as it was at the press: nothing moves it back.
+      (void)SaveClassData(listed[i], cursor, size);
+      cursor += size;
     }
     for (std::size_t i = constrainedFrom; i < part.constrainedEnd; ++i) {
       ObjectRecord* object = constrained[i];
@@ -170,7 +169,11 @@ UndoRecord* WriteMoveRecord(const UndoNameSpec& name, const std::vector<ObjectRe
     return kResultOutOfMemory;
   }
   CommitUndoRecord(record);
-  InvalidateAnimationPlan();
+  // The plan just made holds the objects of fresh drivers only, so the ticks plan again with
+  // every driver; a drag with no driver running beside it was planned whole, and its first tick
+  // takes that plan as it is rather than walking the sketch for it a second time.
+  const bool planWhole = Drag.active && Drag.sketch == CurrentSketch && CurrentSketch->tick.motion.driverList == nullptr;
+  if (!planWhole) InvalidateAnimationPlan();
   if (made != nullptr) *made = record;
   return kResultSuccess;
 }
@@ -214,12 +217,9 @@ namespace {
     ObjectRecord* object = GetPointer(chunk.data);
     const std::size_t bytes = chunk.length - sizeof(ObjectRecord*);
     if (bytes != DataBlockBytes(object)) return kResultDamagedUndoRecord;
-    std::vector<std::uint8_t> present(bytes);
     auto* words = reinterpret_cast<std::uint8_t*>(PointerListData(object->data));
     if (bytes != 0) {
-      std::memcpy(present.data(), words, bytes);
-      std::memcpy(words, chunk.data + sizeof(ObjectRecord*), bytes);
-      std::memcpy(chunk.data + sizeof(ObjectRecord*), present.data(), bytes);
+      std::swap_ranges(words, words + bytes, chunk.data + sizeof(ObjectRecord*));
       NoteObjectsChanged();
     }
     moved->push_back(object);
@@ -247,7 +247,7 @@ namespace {
       const std::size_t size = ClassDataSize(object);
       if (size == 0) continue;
       if (state + size > stateEnd) return kResultDamagedUndoRecord;
-      if (SwapClassData(object, state) == nullptr) return kResultDamagedUndoRecord;
+      if (SwapClassData(object, state, size) == nullptr) return kResultDamagedUndoRecord;
       state += size;
       if ((ActiveRules->construction(object->constructionIndex).flags & kConstrainedPoint) != 0 &&
           IsPointObject(object)) {

@@ -14,6 +14,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/objects/points.h"
+#include "core/model/graph/selection.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/motion/animation_engine.h"
@@ -226,6 +227,85 @@ TEST_F(AnimationEngine, ADragStepRecomputesThePlanWithOrWithoutItsArray) {
       EXPECT_DOUBLE_EQ(view.PositionOf(q).v, (v + (v + 100) / 2.0) / 2);
     }
     view.Release({110, v});
+  }
+}
+
+// The plan its undo step was recorded from serves a drag with no driver running beside it, so
+// its first tick does not plan again; beside a running driver the tick plans with every driver.
+// Either way the first tick brings the dragged point's dependents and the driven point along.
+TEST_F(AnimationEngine, ADragKeepsThePlanItsUndoStepWasMadeFromUnlessADriverRunsBesideIt) {
+  for (const bool driven : {false, true}) {
+    SCOPED_TRACE(driven ? "a driver running" : "no driver");
+    ObjectRecord* a = view.Point(100, 100 + (driven ? 100 : 0));
+    ObjectRecord* b = view.Point(300, 100 + (driven ? 100 : 0));
+    ObjectRecord* m = view.Build(MidpointConstruction, {view.Build(SegmentThroughTwoPointsConstruction, {a, b})});
+    ObjectRecord* other = view.Point(400, 400 + (driven ? 20 : 0));
+    if (driven) {
+      ASSERT_NE(Start(other, 100), nullptr);
+    }
+    const ShortPoint from = ToShortPoint(view.PositionOf(a));
+    view.Press(from);
+    view.Move({static_cast<std::int16_t>(from.h + 50), static_cast<std::int16_t>(from.v + 40)});
+    ASSERT_EQ(GetDragState(nullptr), kDragStateDragging);
+    const SketchMotionState& motion = view.sketch()->tick.motion;
+    if (driven) {
+      EXPECT_NE(motion.planStale, 0) << "the plan is made again on the tick, with the driver";
+    } else {
+      EXPECT_EQ(motion.planStale, 0) << "the plan stands";
+      EXPECT_EQ(a->animationState, kRoleMoved);
+      EXPECT_NE(m->animationState, kRoleNotInvolved);
+    }
+    view.Idle();
+    EXPECT_DOUBLE_EQ(view.PositionOf(a).h, from.h + 50);
+    EXPECT_DOUBLE_EQ(view.PositionOf(m).h, (from.h + 50 + 300) / 2.0);
+    EXPECT_DOUBLE_EQ(view.PositionOf(m).v, from.v + 20);
+    if (driven) {
+      EXPECT_DOUBLE_EQ(view.PositionOf(other).h, 401);
+    }
+    view.Release({static_cast<std::int16_t>(from.h + 50), static_cast<std::int16_t>(from.v + 40)});
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+    EXPECT_DOUBLE_EQ(view.PositionOf(a).h, from.h);
+    EXPECT_DOUBLE_EQ(view.PositionOf(m).h, (from.h + 300) / 2.0);
+    StopAllMotion(0);
+  }
+}
+
+// A plan of more objects than the plan array first has room for grows it as it is made; when
+// memory to grow it is refused, the array goes and the steps walk the plan list. Either way every
+// dragged point, and what hangs on them, comes to the same place.
+TEST_F(AnimationEngine, APlanLargerThanTheArraysFirstRoomMovesEveryObjectWhetherItGrowsOrNot) {
+  constexpr int kPoints = 1500;  // more than the array's first room, less than twice it
+  std::vector<ObjectRecord*> points;
+  for (int n = 0; n < kPoints; ++n) points.push_back(view.Point(20 + n % 50 * 10, 20 + n / 50 * 10));
+  ObjectRecord* m = view.Build(MidpointConstruction, {view.Build(SegmentThroughTwoPointsConstruction, {points[0], points.back()})});
+  for (ObjectRecord* point : points) (void)SelectObject(point);
+  for (const bool growthRefused : {false, true}) {
+    SCOPED_TRACE(growthRefused ? "growth refused" : "array grown");
+    std::vector<RealPoint> before;
+    for (ObjectRecord* point : points) before.push_back(view.PositionOf(point));
+    const RealPoint middle = view.PositionOf(m);
+    const ShortPoint from = ToShortPoint(before[0]);
+    view.Press(from, kMouseShiftBits);
+    view.Move({static_cast<std::int16_t>(from.h + 7), static_cast<std::int16_t>(from.v + 3)}, kMouseShiftBits);
+    ASSERT_EQ(GetDragState(nullptr), kDragStateDragging);
+    if (growthRefused) {
+      // The array's first block is let through and every larger request refused.
+      FailingAllocator allocator;
+      allocator.FailRequestsOfAtLeast(2 * 1024 * sizeof(ObjectRecord*));
+      InvalidateAnimationPlan();
+      EnsureAnimationPlan();
+      allocator.Heal();
+      EXPECT_GT(allocator.Failures(), 0);
+    }
+    view.Move({static_cast<std::int16_t>(from.h + 9), static_cast<std::int16_t>(from.v + 4)}, kMouseShiftBits);
+    view.Idle();
+    for (int n = 0; n < kPoints; ++n) {
+      ASSERT_DOUBLE_EQ(view.PositionOf(points[n]).h, before[n].h + 9) << n;
+      ASSERT_DOUBLE_EQ(view.PositionOf(points[n]).v, before[n].v + 4) << n;
+    }
+    EXPECT_DOUBLE_EQ(view.PositionOf(m).h, middle.h + 9);
+    EXPECT_DOUBLE_EQ(view.PositionOf(m).v, middle.v + 4);
+    view.Release({static_cast<std::int16_t>(from.h + 9), static_cast<std::int16_t>(from.v + 4)}, kMouseShiftBits);
   }
 }
 
