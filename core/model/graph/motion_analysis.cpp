@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/paged_array.h"
@@ -24,7 +25,7 @@ struct MotionAnalysisRecord {
   MotionAnalysisRecord* queueNext;   // kNotListed while not in the work queue
   MotionAnalysisRecord* queuePrevious;
   ObjectRecord* driver;              // the moved child whose motion it follows
-  std::int16_t group;
+  std::int32_t group;
   std::uint8_t pending;              // Treatment
   std::uint16_t flags;
   std::uint32_t progress;
@@ -78,11 +79,22 @@ constexpr std::int32_t kBlockPageSize = 8;
 constexpr std::int32_t kGroupsExpected = 50;
 constexpr std::int32_t kGroupPageSize = 64;
 
+// A group of transformed images: the object standing for it, and the next group whose
+// representative has the same construction and transformation parents.
+struct GroupSlot {
+  ObjectRecord* representative;
+  std::int32_t nextAlike;  // 0 ends the chain
+};
+
+// The first and last group of each chain of alike groups, by the hash of what they share.
+using GroupChains = CoreHashMap<std::uint64_t, std::pair<std::int32_t, std::int32_t>>;
+
 // The analysis state: program-wide, one gesture at a time.
 struct Analysis {
   std::int32_t mode;
   PagedArray* blocks;  // MotionAnalysisRecord*[] of 64 records each
-  PagedArray* groups;  // ObjectRecord*: the representative of each group
+  PagedArray* groups;  // GroupSlot of each group
+  GroupChains* chains;
   std::int32_t recordsUsed;
   std::int32_t nextGroup;
   MotionAnalysisRecord* queueHead;
@@ -196,7 +208,7 @@ void Mark(ObjectRecord* object, ObjectRecord* from, std::uint8_t treatment, std:
   }
   if (record->pending == kTreatInitial) {
     record->pending = treatment;
-    if (group >= 0) record->group = static_cast<std::int16_t>(group);
+    if (group >= 0) record->group = group;
     return;
   }
   if (record->pending == treatment && (group < 0 || group == record->group)) return;
@@ -222,7 +234,7 @@ void Mark(ObjectRecord* object, ObjectRecord* from, std::uint8_t treatment, std:
     AppendToQueue(record);
   }
   record->pending = treatment;
-  if (group >= 0) record->group = static_cast<std::int16_t>(group);
+  if (group >= 0) record->group = group;
 }
 
 void ComputeParentSummary(const ObjectRecord* object, const MotionAnalysisRecord* record) {
@@ -296,30 +308,62 @@ void MarkParentsForRecomputation(ObjectRecord* object, MotionAnalysisRecord* rec
   MarkParentsByMask(object, mask, kTreatDragged, -1, forced);
 }
 
+// What every representative of a group with this object shares with it: its construction and
+// its parents after the first (the transformation).
+std::uint64_t AlikeKey(ObjectRecord* object, std::uint32_t count) {
+  std::uint64_t key = (static_cast<std::uint64_t>(object->constructionIndex) << 32) ^ count;
+  for (std::uint32_t i = 1; i < count; ++i) {
+    key = (key ^ reinterpret_cast<std::uintptr_t>(ObjectParent(object, i))) * 0x9E3779B97F4A7C15ULL;
+    key ^= key >> 29;
+  }
+  return key;
+}
+
 // The group of transformed images that move alike with this one; 0 when no group can be made.
+// Only groups whose representatives share the object's construction and transformation can
+// match, so only their chain is looked through, lowest group first.
 std::int32_t GroupOf(ObjectRecord* object) {
+  if (State.chains == nullptr) return 0;
   const MotionAnalysisRecord* record = RecordOf(object);
   const std::uint32_t count = ParentCount(object);
-  for (std::int32_t group = 1; group < State.nextGroup; ++group) {
-    auto* slot = static_cast<ObjectRecord**>(PagedArrayAt(State.groups, group));
-    if (slot == nullptr) return 0;
-    ObjectRecord* representative = *slot;
-    if (representative == object) return group;
-    const MotionAnalysisRecord* other = RecordOf(representative);
-    if (other->group != record->group || (other->flags & kMotionRigid) == 0 ||
-        representative->constructionIndex != object->constructionIndex || ParentCount(representative) != count ||
-        !PointerListsEqual(representative->data, object->data, false, nullptr)) {
-      continue;
+  const std::uint64_t key = AlikeKey(object, count);
+  const auto found = State.chains->find(key);
+  if (found != State.chains->end()) {
+    for (std::int32_t group = found->second.first; group != 0;) {
+      const auto* slot = static_cast<GroupSlot*>(PagedArrayAt(State.groups, group));
+      if (slot == nullptr) return 0;
+      ObjectRecord* representative = slot->representative;
+      const std::int32_t next = slot->nextAlike;
+      if (representative == object) return group;
+      const MotionAnalysisRecord* other = RecordOf(representative);
+      if (other->group != record->group || (other->flags & kMotionRigid) == 0 ||
+          representative->constructionIndex != object->constructionIndex || ParentCount(representative) != count ||
+          !PointerListsEqual(representative->data, object->data, false, nullptr)) {
+        group = next;
+        continue;
+      }
+      bool sameParameters = true;
+      for (std::uint32_t i = 1; i < count && sameParameters; ++i) {
+        sameParameters = ObjectParent(representative, i) == ObjectParent(object, i);
+      }
+      if (sameParameters) return group;
+      group = next;
     }
-    bool sameParameters = true;
-    for (std::uint32_t i = 1; i < count && sameParameters; ++i) {
-      sameParameters = ObjectParent(representative, i) == ObjectParent(object, i);
-    }
-    if (sameParameters) return group;
   }
-  auto* slot = static_cast<ObjectRecord**>(PagedArrayAt(State.groups, State.nextGroup));
+  const std::int32_t made = State.nextGroup;
+  auto* slot = static_cast<GroupSlot*>(PagedArrayAt(State.groups, made));
   if (slot == nullptr) return 0;
-  *slot = object;
+  try {
+    if (found == State.chains->end()) {
+      State.chains->emplace(key, std::make_pair(made, made));
+    } else {
+      static_cast<GroupSlot*>(PagedArrayAt(State.groups, found->second.second))->nextAlike = made;
+      found->second.second = made;
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  *slot = GroupSlot{object, 0};
   return State.nextGroup++;
 }
 
@@ -383,7 +427,7 @@ void TreatDragged(ObjectRecord* object, MotionAnalysisRecord* record) {
   MotionAnalysisRecord* parentRecord = EnsureRecord(parent0);
   if (parentRecord == nullptr) return;
   if (summary[kDragPreImage] == kAllStatic || parentRecord->group != group) {
-    parentRecord->group = static_cast<std::int16_t>(group);
+    parentRecord->group = group;
     parentRecord->driver = object;
     MarkParentsByMask(object, CodeBit(kDragPreImage), kTreatRigid, group, false);
   }
@@ -623,8 +667,9 @@ void StartAnalysis(std::int32_t mode) {
   State.mode = mode;
   State.nextGroup = 1;
   State.blocks = NewPagedArray(sizeof(MotionAnalysisRecord*), kBlockPagesExpected, kBlockPageSize, kMemoryZeroFill);
-  State.groups = NewPagedArray(sizeof(ObjectRecord*), kGroupsExpected, kGroupPageSize, kMemoryZeroFill);
-  if (State.blocks == nullptr || State.groups == nullptr) State.failed = true;
+  State.groups = NewPagedArray(sizeof(GroupSlot), kGroupsExpected, kGroupPageSize, kMemoryZeroFill);
+  State.chains = new (std::nothrow) GroupChains();
+  if (State.blocks == nullptr || State.groups == nullptr || State.chains == nullptr) State.failed = true;
 }
 
 // Clears the scratch field of every object that got a record and frees the records and arrays.
@@ -640,6 +685,7 @@ void EndAnalysis() {
   }
   FreePagedArray(State.blocks);
   FreePagedArray(State.groups);
+  delete State.chains;
   State = Analysis{};
 }
 

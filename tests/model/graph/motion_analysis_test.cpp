@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <utility>
@@ -454,3 +455,52 @@ TEST_F(MotionAnalysis, OutOfMemoryAnywhereGivesNoPlansAndClearsEveryScratchField
 }
 
 }  // namespace
+
+// More groups of images than a 16-bit number counts, each translation with two images: every
+// pre-image still follows its own image rigidly, as with one translation, and the analysis
+// does not compare each new group with every older one.
+TEST_F(MotionAnalysis, ImagesUnderMoreThan32767TranslationsEachMoveTheirPreImagesRigidly) {
+  constexpr int kTranslations = 33000;
+  std::vector<ObjectRecord*> images;
+  std::vector<ObjectRecord*> preImages;
+  for (int i = 0; i < kTranslations; ++i) {
+    const auto h = static_cast<std::int16_t>(i % 1000);
+    const auto v = static_cast<std::int16_t>(i / 1000 * 10);
+    ObjectRecord* p = Point(h, v);
+    ObjectRecord* q = Point(h, static_cast<std::int16_t>(v + 5));
+    ObjectRecord* v1 = Point(0, 0);
+    ObjectRecord* v2 = Point(static_cast<std::int16_t>(1 + i % 97), static_cast<std::int16_t>(i % 89));
+    preImages.push_back(p);
+    preImages.push_back(q);
+    images.push_back(sketch.Construct(kFixtureTranslation, {p, v1, v2}));
+    images.push_back(sketch.Construct(kFixtureTranslation, {q, v1, v2}));
+  }
+  ObjectRecord* roots = nullptr;
+  for (auto it = images.rbegin(); it != images.rend(); ++it) {
+    (*it)->chainLink = roots;
+    roots = *it;
+  }
+  Analysis analysis;
+  analysis.ok = AnalyzeMotionDependencies(roots, kDragTranslate, &analysis.moves, &analysis.plan);
+  ASSERT_EQ(analysis.ok, 1);
+  std::map<ObjectRecord*, std::uint16_t> flags;
+  for (const auto& [object, flag] : analysis.Plan()) flags[object] = flag;
+  ASSERT_EQ(flags.size(), 2u * images.size());
+  for (ObjectRecord* image : images) {
+    EXPECT_EQ(flags[image] & (kMotionRigid | kMotionCarrier | kMotionDirect), kMotionRigid | kMotionCarrier);
+  }
+  for (ObjectRecord* preImage : preImages) {
+    EXPECT_EQ(flags[preImage] & (kMotionRigid | kMotionDirect), kMotionRigid | kMotionDirect);
+  }
+  const std::vector<MoveRecord> moves = analysis.Moves();
+  ASSERT_EQ(moves.size(), 2u * images.size());
+  std::size_t followers = 0;
+  for (const MoveRecord& move : moves) {
+    if (move.follows < 0) continue;
+    ++followers;
+    EXPECT_EQ(move.groupsDiffer, 1);
+    EXPECT_EQ(ObjectParent(moves[static_cast<std::size_t>(move.follows)].object, 0), move.object) << "follows its image";
+  }
+  EXPECT_EQ(followers, preImages.size());
+  EXPECT_TRUE(NoScratchLeft(sketch.sketch()));
+}
