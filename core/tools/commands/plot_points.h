@@ -10,7 +10,7 @@
 
 struct ObjectRecord;
 
-inline constexpr std::uint8_t kUndoPlottedPointValues = 28;
+inline constexpr std::uint8_t kUndoPlottedPointValues = 17;
 inline constexpr std::uint16_t kUndoNameEditCoordinates = 17;
 
 // The record the Plot Points dialog edits.

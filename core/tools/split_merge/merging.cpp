@@ -1,6 +1,7 @@
 // Merge Points and Merge To: a free point merged onto another point (its dependents rebuilt
 // there, duplicates replaced by the existing objects) or onto a path; their undo chunks.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -19,7 +20,9 @@
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
@@ -66,6 +69,68 @@ ResultCode ReplayRelinked(bool undo, const UndoChunkRun& run) {
     return kResultSuccess;
   }
   for (std::size_t i = count; i-- > 0;) UndoRelink(words, i);
+  return kResultSuccess;
+}
+
+// ---- Chunk 28, reversed objects, words in a run of chunks: {object, its parameter to swap in}
+// per object. An object that hangs on a straight object whose direction turned round says the
+// same thing the other way round: the two intersections with a circle trade places (the second
+// word is not used), and a point on it stands at the other end of its parameter, 1 minus what
+// it was. Each entry is a swap, so the replay is the same in both directions and gives back
+// exactly the parameter it took.
+
+constexpr std::size_t kReversedWords = 2;
+
+bool IsStraightCircleIntersection(const ObjectRecord* object) {
+  return object->constructionIndex == StraightCircleIntersectionFirstConstruction ||
+         object->constructionIndex == StraightCircleIntersectionSecondConstruction;
+}
+
+bool FollowsDirection(const ObjectRecord* object) {
+  return IsStraightCircleIntersection(object) || object->constructionIndex == PointOnObjectConstruction;
+}
+
+// Where a point on a path keeps its parameter, or null when its data holds none.
+void* ParameterOf(ObjectRecord* point) {
+  void* stored = PathStoredParameter(point);
+  return stored != nullptr && PointerListLength(point->data) * sizeof(PoolWord) >= sizeof(double) ? stored : nullptr;
+}
+
+double ParameterAt(const void* stored) {
+  double parameter = 0;
+  std::memcpy(&parameter, stored, sizeof parameter);
+  return parameter;
+}
+
+void SwapIntersections(ObjectRecord* intersection) {
+  intersection->constructionIndex = intersection->constructionIndex == StraightCircleIntersectionFirstConstruction
+                                        ? StraightCircleIntersectionSecondConstruction
+                                        : StraightCircleIntersectionFirstConstruction;
+  NoteObjectsChanged();
+}
+
+ResultCode ReplayReversed(bool, const UndoChunkRun& run) {
+  RunWords words(run);
+  const std::size_t count = words.Count() / kReversedWords;
+  if (!words.Whole() || count * kReversedWords != words.Count()) return kResultDamagedUndoRecord;
+  for (std::size_t i = 0; i < count; ++i) {
+    ObjectRecord* object = words.Object(kReversedWords * i);
+    if (object == nullptr || !FollowsDirection(object)) return kResultDamagedUndoRecord;
+    if (!IsStraightCircleIntersection(object) && ParameterOf(object) == nullptr) return kResultDamagedUndoRecord;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    ObjectRecord* object = words.Object(kReversedWords * i);
+    if (IsStraightCircleIntersection(object)) {
+      SwapIntersections(object);
+      continue;
+    }
+    void* stored = ParameterOf(object);
+    const Word held = words.Get(kReversedWords * i + 1);
+    words.Set(kReversedWords * i + 1, std::bit_cast<Word>(ParameterAt(stored)));
+    const double parameter = std::bit_cast<double>(held);
+    std::memcpy(stored, &parameter, sizeof parameter);
+  }
+  NoteObjectsChanged();
   return kResultSuccess;
 }
 
@@ -262,9 +327,10 @@ class ReplacementTable {
   CoreHashMap<const ObjectRecord*, std::size_t> place_;
 };
 
-// Everything that depends on the object, walked down the children lists without recursion.
-CoreHashSet<const ObjectRecord*> DependentsOf(ObjectRecord* object) {
-  CoreHashSet<const ObjectRecord*> found;
+// Walks down the children lists from the object without recursion: visit(parent, child) says
+// whether the walk goes on down from the child.
+template <typename Visit>
+void WalkDown(ObjectRecord* object, Visit visit) {
   Objects pending{object};
   while (!pending.empty()) {
     ObjectRecord* each = pending.back();
@@ -272,16 +338,74 @@ CoreHashSet<const ObjectRecord*> DependentsOf(ObjectRecord* object) {
     std::uint32_t count = 0;
     auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(each->children, &count));
     for (std::uint32_t i = 0; i < count; ++i) {
-      if (found.insert(children[i]).second) pending.push_back(children[i]);
+      if (visit(each, children[i])) pending.push_back(children[i]);
     }
   }
+}
+
+// Everything that depends on the object.
+CoreHashSet<const ObjectRecord*> DependentsOf(ObjectRecord* object) {
+  CoreHashSet<const ObjectRecord*> found;
+  WalkDown(object, [&found](ObjectRecord*, ObjectRecord* child) { return found.insert(child).second; });
   return found;
 }
 
-// Examines each dependent of each replaced object with its parents as they would be. Changes
-// nothing; bad_alloc when memory for its lists runs out.
-ResultCode PlanMerge(ReplacementList* table, RelinkList* relinks) {
+// The objects a merge turns round. While the merge is planned the intersections among them
+// trade places in place, so that the search for equivalents compares them as they will be (an
+// intersection that trades places finds the one of the other place); however planning ends,
+// memory running out included, they are given back as they were, and the step turns everything
+// round when it is played. Points on the objects never stand for an equivalent, and keep their
+// parameters until then.
+class Reversals {
+ public:
+  Reversals() = default;
+  Reversals(const Reversals&) = delete;
+  Reversals& operator=(const Reversals&) = delete;
+  ~Reversals() {
+    for (auto each = turned_.rbegin(); each != turned_.rend(); ++each) {
+      if (IsStraightCircleIntersection(*each)) SwapIntersections(*each);
+    }
+  }
+
+  // The dependent, a straight object, gives way to an equivalent running the other way: what
+  // hangs on its direction turns round, and so, further down, does what hangs on the direction
+  // of an object that takes its own from one of them (a parallel, an image).
+  void Reverse(ObjectRecord* dependent) {
+    WalkDown(dependent, [this](ObjectRecord* each, ObjectRecord* child) {
+      if (FollowsDirection(child) && ObjectParent(child, 0) == each) {
+        if (!IsStraightCircleIntersection(child) && ParameterOf(child) == nullptr) return false;
+        if (!turnedOnce_.insert(child).second) return false;
+        turned_.push_back(child);
+        if (IsStraightCircleIntersection(child)) SwapIntersections(child);
+        return false;
+      }
+      const std::int16_t slot = ConstructionDescriptorTable[child->constructionIndex].referenceSlot;
+      return slot >= 0 && child->objectClass == kStraightObjectClass &&
+             ObjectParent(child, static_cast<std::uint32_t>(slot)) == each && directed_.insert(child).second;
+    });
+  }
+
+  // The objects turned round that stay in the sketch: one that gives way leaves as it was.
+  Objects Staying(const ReplacementTable& replacements) const {
+    Objects staying;
+    staying.reserve(turned_.size());
+    for (ObjectRecord* each : turned_) {
+      if (replacements.Find(each) == nullptr) staying.push_back(each);
+    }
+    return staying;
+  }
+
+ private:
+  Objects turned_;
+  CoreHashSet<const ObjectRecord*> turnedOnce_;
+  CoreHashSet<const ObjectRecord*> directed_;
+};
+
+// Examines each dependent of each replaced object with its parents as they would be. Leaves the
+// sketch as it was; bad_alloc when memory for its lists runs out.
+ResultCode PlanMerge(ReplacementList* table, RelinkList* relinks, Objects* reversed) {
   ReplacementTable replacements(table);
+  Reversals reversals;
   // An equivalent that depends on the merged point may leave itself.
   const CoreHashSet<const ObjectRecord*> dependentsOfMerged = DependentsOf((*table)[0].old);
   // The dependents that keep their place, in the order they were first examined; one that
@@ -330,11 +454,12 @@ ResultCode PlanMerge(ReplacementList* table, RelinkList* relinks) {
           FindEquivalentObject(ActiveRules->construction(child->constructionIndex).duplicateRule, list, child->data,
                                child->constructionIndex, nullptr, false, &reversed);
       PointerListFree(&list);
-      // An equivalent whose orientation is the opposite would flip what hangs on it: kept as is.
-      // One that depends on the merged point may leave itself, so it replaces nothing.
-      if (equivalent != nullptr && equivalent != child && reversed == 0 && IsInSketch(equivalent) &&
-          dependentsOfMerged.count(equivalent) == 0) {
+      // An equivalent that depends on the merged point may leave itself, so it replaces nothing.
+      // One running the other way turns round what hangs on the dependent's direction.
+      if (equivalent != nullptr && equivalent != child && IsInSketch(equivalent) &&
+          dependentsOfMerged.count(equivalent) == 0 && (reversed == 0 || child->objectClass == kStraightObjectClass)) {
         leave(equivalent);
+        if (reversed != 0) reversals.Reverse(child);
         continue;
       }
       if (listedStaying.insert(child).second) staying.push_back(child);
@@ -349,19 +474,24 @@ ResultCode PlanMerge(ReplacementList* table, RelinkList* relinks) {
       if (replaced != nullptr) relinks->push_back(Relink{child, p, parent, replaced->replacement});
     }
   }
+  *reversed = reversals.Staying(replacements);
   return kResultSuccess;
 }
 
 // The step of a planned merge, made and played.
+// The relinks come first, then the objects turned round, then the replacements: played either
+// way, the replacements' refresh then sees the parents and the directions the step leaves.
 ResultCode MergePointsInPlace(ObjectRecord* merged, ObjectRecord* onto, const ReplacementList& table,
-                              const RelinkList& relinks) {
+                              const RelinkList& relinks, const Objects& reversed) {
   const std::size_t relinkWords = relinks.size() * kRelinkWords;
   const std::size_t mergeWords = table.size() * 2;
+  const std::size_t reversedWords = reversed.size() * kReversedWords;
   const std::size_t reselectLength = 2 * sizeof(ObjectRecord*);
-  const int chunks = relinks.empty() ? 2 : 3;
+  const int chunks = 2 + (relinks.empty() ? 0 : 1) + (reversed.empty() ? 0 : 1);
   const UndoNameSpec name{kUndoNameMergePoints, kUndoVariantNone, false, nullptr};
-  const std::size_t payload =
-      (relinks.empty() ? 0 : ChangeBytes(relinkWords)) + ChangeBytes(mergeWords) + reselectLength;
+  const std::size_t payload = (relinks.empty() ? 0 : ChangeBytes(relinkWords)) +
+                              (reversed.empty() ? 0 : ChangeBytes(reversedWords)) + ChangeBytes(mergeWords) +
+                              reselectLength;
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
   if (record == nullptr) return kResultOutOfMemory;
@@ -372,6 +502,15 @@ ResultCode MergePointsInPlace(ObjectRecord* merged, ObjectRecord* onto, const Re
       writer.Put(Word{relink.slot});
       writer.Put(relink.from);
       writer.Put(relink.to);
+    }
+    cursor = writer.End();
+  }
+  if (!reversed.empty()) {
+    WordWriter writer(cursor, kUndoMergeReversed, reversedWords);
+    for (ObjectRecord* object : reversed) {
+      writer.Put(object);
+      writer.Put(IsStraightCircleIntersection(object) ? Word{0}
+                                                      : std::bit_cast<Word>(1.0 - ParameterAt(ParameterOf(object))));
     }
     cursor = writer.End();
   }
@@ -394,11 +533,12 @@ ResultCode MergePointsInPlace(ObjectRecord* merged, ObjectRecord* onto, const Re
 ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
   ReplacementList table{Replacement{merged, onto}};
   RelinkList relinks;
-  if (const ResultCode planned = PlanMerge(&table, &relinks); planned != kResultSuccess) return planned;
+  Objects reversed;
+  if (const ResultCode planned = PlanMerge(&table, &relinks, &reversed); planned != kResultSuccess) return planned;
   StopMotionOfObject(merged, true, true);
   const RealPoint start = PointPosition(merged);
   SlidePointTo(merged, PointPosition(onto));
-  const ResultCode result = MergePointsInPlace(merged, onto, table, relinks);
+  const ResultCode result = MergePointsInPlace(merged, onto, table, relinks, reversed);
   PutPointBack(merged, start);
   return result;
 }
@@ -490,6 +630,7 @@ void RegisterMergingUndo() {
   RegisterUndoRunChunkType(kUndoMergeReplacements, ReplayMerge, nullptr, ReleaseMerge);
   RegisterUndoChunkType(kUndoMergeToPath, ReplayMergeTo, nullptr);
   RegisterUndoRunChunkType(kUndoRelinkedParents, ReplayRelinked, nullptr);
+  RegisterUndoRunChunkType(kUndoMergeReversed, ReplayReversed, nullptr);
 }
 
 }  // namespace split_merge_parts

@@ -22,6 +22,7 @@ inline constexpr std::uint8_t kUndoMergeToPath = 4;
 inline constexpr std::uint8_t kUndoSplitPoint = 6;
 inline constexpr std::uint8_t kUndoSplitFrom = 7;
 inline constexpr std::uint8_t kUndoRelinkedParents = 25;
+inline constexpr std::uint8_t kUndoMergeReversed = 28;
 
 // Texts of the Split/Merge item, items of string group 1 (the menu texts of the command rows).
 inline constexpr std::uint16_t kSplitMergeItemText = 62;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -401,6 +402,80 @@ TEST_F(SplitMerge, MergingOntoAPointWithTheSameConstructionReusesTheExistingObje
   EXPECT_EQ(view.Objects().size(), 7u);
 }
 
+// A segment from the merged point that, rebuilt on the other point, is an existing segment
+// drawn the other way: what hangs on its direction turns round with it.
+struct ReversedSegment {
+  ObjectRecord* a;
+  ObjectRecord* b;
+  ObjectRecord* ad;        // gives way to db, which runs from d to b
+  ObjectRecord* db;
+  ObjectRecord* first;     // the intersections of ad with the circle
+  ObjectRecord* second;
+  ObjectRecord* existing;  // db's second intersection with the circle, built before the merge
+  ObjectRecord* on;        // a point on ad
+  ObjectRecord* parallel;  // through p, parallel to ad: it takes its direction from ad
+  ObjectRecord* onParallel;
+};
+
+ReversedSegment BuildReversedSegment(SketchHarness& view) {
+  ReversedSegment s{};
+  ObjectRecord* d = view.Point(300, 150);
+  s.b = view.Point(150, 150);
+  s.a = view.Point(160, 170);
+  s.db = view.Build(SegmentThroughTwoPointsConstruction, {d, s.b});
+  s.ad = view.Build(SegmentThroughTwoPointsConstruction, {s.a, d});
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {view.Point(225, 160), view.Point(265, 160)});
+  s.first = view.Build(StraightCircleIntersectionFirstConstruction, {s.ad, circle});
+  s.second = view.Build(StraightCircleIntersectionSecondConstruction, {s.ad, circle});
+  s.existing = view.Build(StraightCircleIntersectionSecondConstruction, {s.db, circle});
+  s.on = view.Build(PointOnObjectConstruction, {s.ad}, PathRowOfObject(s.ad)->parameterWords);
+  SetPointPosition(s.on, RealPoint{181, 167}, 1, nullptr);
+  s.parallel = view.Build(ParallelLineConstruction, {view.Point(200, 300), s.ad});
+  s.onParallel = view.Build(PointOnObjectConstruction, {s.parallel}, PathRowOfObject(s.parallel)->parameterWords);
+  SetPointPosition(s.onParallel, RealPoint{260, 290}, 1, nullptr);
+  SelectInOrder({s.b, s.a});
+  return s;
+}
+
+double StoredParameter(ObjectRecord* point) {
+  double t = 0;
+  std::memcpy(&t, PathStoredParameter(point), sizeof t);
+  return t;
+}
+
+TEST_F(SplitMerge, MergingOntoASegmentRunningTheOtherWayTurnsRoundWhatHangsOnItsDirection) {
+  const ReversedSegment s = BuildReversedSegment(view);
+  const RealPoint second = view.PositionOf(s.second);
+  const RealPoint first = view.PositionOf(s.first);
+  const RealPoint onParallel = view.PositionOf(s.onParallel);
+  const double t = StoredParameter(s.on);
+  const double tParallel = StoredParameter(s.onParallel);
+  ASSERT_GT(std::abs(first.h - second.h), 50) << "the two intersections lie far apart";
+  DoUndoRedo([] { return MergeCommand(0); });
+  EXPECT_FALSE(IsInSketch(s.ad)) << "the segment gives way to the one drawn the other way";
+  // The second intersection along a to d is the first along d to b, at much the same place.
+  ASSERT_TRUE(IsInSketch(s.second));
+  EXPECT_EQ(s.second->constructionIndex, StraightCircleIntersectionFirstConstruction);
+  EXPECT_EQ(ListOf(s.second->parents)[0], s.db);
+  EXPECT_NEAR(view.PositionOf(s.second).h, second.h, 15);
+  // The first turns into db's second, which was there already: it gives way to it.
+  EXPECT_FALSE(IsInSketch(s.first));
+  EXPECT_NEAR(view.PositionOf(s.existing).h, first.h, 15);
+  // The point on the segment stands as far from b as it stood from a.
+  EXPECT_NEAR(StoredParameter(s.on), 1 - t, 1e-12);
+  EXPECT_EQ(ListOf(s.on->parents), Objects{s.db});
+  EXPECT_NEAR(view.PositionOf(s.on).h, 150 + t * 150, 1e-9);
+  // The parallel now runs the other way: the point on it keeps its place.
+  EXPECT_EQ(ListOf(s.parallel->parents)[1], s.db);
+  EXPECT_NEAR(StoredParameter(s.onParallel), 1 - tParallel, 1e-12);
+  EXPECT_NEAR(view.PositionOf(s.onParallel).h, onParallel.h, 30) << "on the same side of the point it runs through";
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(s.first->constructionIndex, StraightCircleIntersectionFirstConstruction);
+  EXPECT_EQ(s.second->constructionIndex, StraightCircleIntersectionSecondConstruction);
+  EXPECT_NEAR(StoredParameter(s.on), t, 1e-12);
+  EXPECT_NEAR(view.PositionOf(s.second).h, second.h, 1e-9);
+}
+
 TEST_F(SplitMerge, MergingAFreePointOntoAPathPutsItOnThePathAtItsProjection) {
   ObjectRecord* ab = Segment(view.Point(100, 100), view.Point(300, 100));
   ObjectRecord* p = view.Point(180, 160);
@@ -583,6 +658,7 @@ TEST(SplitMergeMemory, RunningOutLeavesTheSketchAsItWas) {
     view.Build(SegmentThroughTwoPointsConstruction, {a, b});
     SelectInOrder({b, a});
   };
+  auto reversed = [](SketchHarness& view) { (void)BuildReversedSegment(view); };
   auto onPath = [](SketchHarness& view) {
     ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {view.Point(0, 0), view.Point(200, 0)});
     ObjectRecord* p = view.Point(50, 50);
@@ -624,8 +700,16 @@ TEST(SplitMergeMemory, RunningOutLeavesTheSketchAsItWas) {
     ExpectEveryFailureLeavesTheSketch(onPath, MergeCommand, 1);
   }
   {
+    SCOPED_TRACE("merge points onto a segment running the other way");
+    ExpectEveryFailureLeavesTheSketch(reversed, MergeCommand, 0);
+  }
+  {
     SCOPED_TRACE("undo and redo of merge points");
     ExpectEveryReplayWholeOrNothing(mergeable, MergeCommand, 0);
+  }
+  {
+    SCOPED_TRACE("undo and redo of merge points onto a segment running the other way");
+    ExpectEveryReplayWholeOrNothing(reversed, MergeCommand, 0);
   }
   {
     SCOPED_TRACE("undo and redo of merge to a path");
