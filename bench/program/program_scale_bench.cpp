@@ -274,6 +274,9 @@ std::vector<std::string> CommandOrder;
 // time to refuse.
 std::map<std::string, std::string> AlertsShown;
 std::string AlertSeen;
+// The checksum of the active view's picture after the last run of each command, by kind,
+// command and size.
+std::map<std::string, std::string> PicturesShown;
 
 // Answers every alert at once as a person who cancels would, and notes the first.
 std::int32_t AnswerAlert(const AlertRequest& request) {
@@ -359,6 +362,14 @@ void RunCommands(benchmark::State& state, Kind kind, int objects) {
         AlertSeen.clear();
         const double milliseconds = TimedToNextPaint(app, [&] { step.command(app); });
         Note(kind, step.name, objects, milliseconds);
+        // The picture the command left, which a faster command must leave the same.
+        if (CFGTView* shown = ActiveView(app); shown != nullptr && shown->Port() != nullptr &&
+                                               shown->Port()->backBufferBitmap) {
+          const DrawingPort* port = shown->Port();
+          PicturesShown[std::string(KindName(kind)) + "  " + step.name + " at " + std::to_string(objects)] =
+              PixelChecksumLabel(port->backBufferBitmap, port->bufferRect.right - port->bufferRect.left,
+                                 port->bufferRect.bottom - port->bufferRect.top);
+        }
         if (!AlertSeen.empty()) {
           AlertsShown[std::string(KindName(kind)) + "  " + step.name + " at " + std::to_string(objects)] = AlertSeen;
         }
@@ -907,6 +918,7 @@ void PrintSummary(benchmark::State& state) {
     std::printf("\n");
   }
   for (const auto& [command, text] : AlertsShown) std::printf("alert during %s: %s\n", command.c_str(), text.c_str());
+  for (const auto& [command, pixels] : PicturesShown) std::printf("picture after %s: %s\n", command.c_str(), pixels.c_str());
   std::fflush(stdout);
 }
 

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "core/foundation/paged_array.h"
 #include "core/text/markup/script_level_font_size.h"
 #include "core/foundation/colours.h"
@@ -16,6 +18,13 @@ struct StackEntry {
   TextStyle style;  // of a font: the fields it was made from
 };
 
+constexpr std::int32_t kSpareFonts = 4;
+
+struct SpareFont {
+  winapi::HFONT font;
+  winapi::LOGFONT logFont{};
+};
+
 struct DrawState {
   PagedArray* stack = nullptr;
   std::int32_t count = 0;  // entries in use
@@ -23,11 +32,19 @@ struct DrawState {
   winapi::HDC stackDc;
   winapi::HFONT cachedFont;
   TextStyle cachedStyle{};
+  winapi::LOGFONT cachedLogFont{};  // what cachedFont was made from, when cachedLogFontKnown
+  bool cachedLogFontKnown = false;
   winapi::HPEN cachedPen;
   winapi::COLORREF cachedPenColor = 0;
   std::int32_t cachedPenWidth = 0;
   winapi::HDC cachedPenDc;
   winapi::HPEN rememberedPen;  // at the outermost BeginTextDrawing
+  // The last fonts made, kept once their outermost level is popped (the DC has its own font
+  // again), each with the LOGFONT it was made from: measuring one text after another (a point's
+  // label, a length's value) asks for the same few fonts each time, and making a font costs more
+  // than measuring a short text.
+  SpareFont spares[kSpareFonts];
+  std::int32_t nextSpare = 0;  // the slot that goes first when every slot holds a font
 };
 
 DrawState gState;
@@ -66,6 +83,39 @@ bool SameFontFields(const TextStyle* a, const TextStyle* b) {
   return a->fields[kStyleScriptLevel] == b->fields[kStyleScriptLevel];
 }
 
+// Keeps the font of the entry among the spares, in a free slot or in place of the one kept
+// longest; false when the entry's font is not known to be the one its LOGFONT makes.
+bool KeepAsSpare(const StackEntry& entry) {
+  if (entry.object.kind != winapi::GdiObjectKind::kFont || !gState.cachedFont || !gState.cachedLogFontKnown) return false;
+  SpareFont* slot = nullptr;
+  for (SpareFont& spare : gState.spares) {
+    if (!spare.font) {
+      slot = &spare;
+      break;
+    }
+  }
+  if (slot == nullptr) {
+    slot = &gState.spares[gState.nextSpare];
+    gState.nextSpare = (gState.nextSpare + 1) % kSpareFonts;
+    winapi::DeleteObject(slot->font);
+  }
+  *slot = SpareFont{gState.cachedFont, gState.cachedLogFont};
+  gState.cachedFont = nullptr;
+  return true;
+}
+
+// The font the LOGFONT makes: a spare made from the same one, else a new font.
+winapi::HFONT FontOf(const winapi::LOGFONT& wanted) {
+  for (SpareFont& spare : gState.spares) {
+    if (spare.font && std::memcmp(&spare.logFont, &wanted, sizeof wanted) == 0) {
+      const winapi::HFONT font = spare.font;
+      spare.font = nullptr;
+      return font;
+    }
+  }
+  return winapi::CreateFontIndirect(&wanted);
+}
+
 void PushDrawState(winapi::HDC dc) {
   if (!dc || !EnsureStack()) return;
   winapi::SaveDC(dc);
@@ -88,7 +138,10 @@ void PopDrawState(winapi::HDC dc) {
   bool fontDeleted = false;
   for (std::int32_t i = gState.count - 1; i >= keep; --i) {
     const StackEntry entry = *EntryAt(i);
-    if (entry.object == winapi::HGDIOBJ(gState.cachedFont)) fontDeleted = true;
+    if (entry.object == winapi::HGDIOBJ(gState.cachedFont)) {
+      fontDeleted = true;
+      if (gState.level == 1 && KeepAsSpare(entry)) continue;
+    }
     DeleteEntry(entry);
   }
   gState.count = keep;
@@ -99,6 +152,7 @@ void PopDrawState(winapi::HDC dc) {
       if (entry->object.kind == winapi::GdiObjectKind::kFont) {
         gState.cachedFont = entry->object.As<winapi::GdiObjectKind::kFont>();
         gState.cachedStyle = entry->style;
+        gState.cachedLogFontKnown = false;
         break;
       }
     }
@@ -166,7 +220,9 @@ void SelectTextStyle(TextDrawContext* context) {
       SameFontFields(&context->style, &gState.cachedStyle)) {
     return;
   }
-  const winapi::HFONT font = CreateStyleFont(&context->style, nullptr);
+  winapi::LOGFONT logFont;
+  StyleToLogFont(&context->style, &logFont);
+  const winapi::HFONT font = FontOf(logFont);
   if (!font) return;  // the DC keeps its font
   if (!AppendObject(font, &context->style)) {
     winapi::DeleteObject(font);
@@ -175,6 +231,8 @@ void SelectTextStyle(TextDrawContext* context) {
   winapi::SelectObject(dc, font);
   gState.cachedFont = font;
   gState.cachedStyle = context->style;
+  gState.cachedLogFont = logFont;
+  gState.cachedLogFontKnown = true;
 }
 
 winapi::HPEN SelectSolidPen(winapi::HDC dc, winapi::COLORREF color, std::int32_t width) {
@@ -238,6 +296,9 @@ void ShutdownTextDrawingLayer() {
   if (gState.stack != nullptr) {
     for (std::int32_t i = gState.count - 1; i > 0; --i) DeleteEntry(*EntryAt(i));
     FreePagedArray(gState.stack);
+  }
+  for (const SpareFont& spare : gState.spares) {
+    if (spare.font) winapi::DeleteObject(spare.font);
   }
   gState = DrawState{};
   winapi::FreeFontFaces();

@@ -200,7 +200,40 @@ TEST_F(TextLayerTest, RunsInOneStyleDifferingInColourShareTheirFont) {
   EXPECT_EQ(winapi::GetTextColor(dc), 0xFF0000u);
   EXPECT_EQ(winapi::LiveGdiObjectCount(), objectsBefore + 1);  // one font for both
   EndTextDrawing(context);
-  EXPECT_EQ(winapi::LiveGdiObjectCount(), objectsBefore);  // and gone with its level
+  // The DC has its own font again; the one made is kept for the next text in its style.
+  EXPECT_FALSE(winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont) == font);
+  EXPECT_EQ(winapi::LiveGdiObjectCount(), objectsBefore + 1);
+  BeginTextDrawing(context);
+  SelectTextStyle(context);
+  EXPECT_EQ(winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont), font);
+  EXPECT_EQ(winapi::LiveGdiObjectCount(), objectsBefore + 1);
+  EndTextDrawing(context);
+}
+
+// Texts measured one after another in many styles keep only a few fonts, each the one its
+// style makes: a text in a style kept draws as a text in a font just made.
+TEST_F(TextLayerTest, FontsKeptFromTextToTextAreFewAndMatchTheirStyle) {
+  TextCanvas canvas(InstalledStyle("DejaVu Sans", 12));
+  TextDrawContext* context = &canvas.context;
+  const winapi::HDC dc = canvas.canvas.dc;
+  const std::size_t objectsBefore = winapi::LiveGdiObjectCount();
+  const auto widthIn = [&](std::int16_t size) {
+    context->style = InstalledStyle("DejaVu Sans", size);
+    BeginTextDrawing(context);
+    SelectTextStyle(context);
+    winapi::SIZE extent{};
+    winapi::GetTextExtentPoint32(dc, "Length", 6, &extent);
+    EndTextDrawing(context);
+    return extent.cx;
+  };
+  std::vector<std::int32_t> first;
+  for (std::int16_t size = 8; size < 40; ++size) first.push_back(widthIn(size));
+  EXPECT_LE(winapi::LiveGdiObjectCount(), objectsBefore + 4);
+  for (std::int16_t size = 39; size >= 8; --size) EXPECT_EQ(widthIn(size), first[static_cast<std::size_t>(size - 8)]) << size;
+  EXPECT_LE(winapi::LiveGdiObjectCount(), objectsBefore + 4);
+  EXPECT_LT(first.front(), first.back());
+  ShutdownTextDrawingLayer();
+  EXPECT_EQ(winapi::LiveGdiObjectCount(), objectsBefore);
 }
 
 TEST_F(TextLayerTest, PoppingALevelGivesBackTheFontOfTheLevelBelow) {

@@ -6,12 +6,14 @@
 #include "core/foundation/growing_array.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/short_geometry.h"
+#include "core/model/graph/graph_walks.h"
 #include "core/model/graph/label_placement.h"
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
@@ -347,6 +349,20 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// Whether a length's text is still to be built: its next refresh builds it from the label and
+// lays it out, so a layout now (while a document is read, before any recompute) is wasted. A
+// hidden length that nothing shown reads is not refreshed, and a given of a tool being played
+// keeps no built tree, so both are laid out as before.
+bool ValueTextAwaitsRebuild(ObjectRecord* object) {
+  if (object->objectClass != kMeasurementClass || object->evaluationOverride != kNoEvaluationOverride) return false;
+  const PointerList references = Measurement(object)->text.references;
+  return references != 0 && PointerListAt(references, kNameNodeSlot) == nullptr && !IsHiddenUnreferenced(object);
+}
+
+}  // namespace
+
 [[nodiscard]] ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t length, bool refresh) {
   return StoreLabelTextAtLevel(object, ObjectLabel(object)->level, text, length, refresh);
 }
@@ -359,7 +375,7 @@ namespace {
   if (result != kResultSuccess) return result;
   // Texts that show the label (its box, a value caption, a button face) are laid out again.
   const std::int32_t textKind = ClassTextKind(object);
-  if (textKind != kTextKindTextObject && textKind != kTextKindNone) {
+  if (textKind != kTextKindTextObject && textKind != kTextKindNone && !ValueTextAwaitsRebuild(object)) {
     RelayoutObjectText(object, ObjectLabelShown(object) || IsButton(object));
   }
   if (ObjectLabelShown(object) && LabelHooks.updateLabelPosition != nullptr) LabelHooks.updateLabelPosition(object);
