@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "core/expr/loci.h"
@@ -678,50 +680,39 @@ TEST(SplitMergeMemory, RunningOutLeavesTheSketchAsItWas) {
     ObjectRecord* on = view.Build(PointOnObjectConstruction, {ab}, PathRowOfObject(ab)->parameterWords);
     SelectInOrder({on});
   };
-  {
-    SCOPED_TRACE("split point");
-    ExpectEveryFailureLeavesTheSketch(sharedPoint, SplitPointCommand, 0);
-  }
-  {
-    SCOPED_TRACE("merge to the path of a locus");
-    const CurveClassInstalled curves;
-    ExpectEveryFailureLeavesTheSketch(lociOnPath, MergeCommand, 1);
-  }
-  {
-    SCOPED_TRACE("split from");
-    ExpectEveryFailureLeavesTheSketch(constructed, SplitPointCommand, 1);
-  }
-  {
-    SCOPED_TRACE("merge points");
-    ExpectEveryFailureLeavesTheSketch(mergeable, MergeCommand, 0);
-  }
-  {
-    SCOPED_TRACE("merge to a path");
-    ExpectEveryFailureLeavesTheSketch(onPath, MergeCommand, 1);
-  }
-  {
-    SCOPED_TRACE("merge points onto a segment running the other way");
-    ExpectEveryFailureLeavesTheSketch(reversed, MergeCommand, 0);
-  }
-  {
-    SCOPED_TRACE("undo and redo of merge points");
-    ExpectEveryReplayWholeOrNothing(mergeable, MergeCommand, 0);
-  }
-  {
-    SCOPED_TRACE("undo and redo of merge points onto a segment running the other way");
-    ExpectEveryReplayWholeOrNothing(reversed, MergeCommand, 0);
-  }
-  {
-    SCOPED_TRACE("undo and redo of merge to a path");
-    ExpectEveryReplayWholeOrNothing(onPath, MergeCommand, 1);
-  }
-  {
-    SCOPED_TRACE("undo and redo of split point");
-    ExpectEveryReplayWholeOrNothing(sharedPoint, SplitPointCommand, 0);
-  }
-  {
-    SCOPED_TRACE("undo and redo of split from");
-    ExpectEveryReplayWholeOrNothing(constructed, SplitPointCommand, 1);
+  using Sketch = std::function<void(SketchHarness&)>;
+  enum Check { kEveryFailure, kEveryReplay };
+  struct Case {
+    const char* what;
+    Check check;
+    Sketch build;
+    ResultCode (*command)(std::uint32_t);
+    std::uint32_t param;
+    bool curves;  // the sketch holds a locus, which needs the curve class
+  };
+  const Case cases[] = {
+      {"split point", kEveryFailure, sharedPoint, SplitPointCommand, 0, false},
+      {"merge to the path of a locus", kEveryFailure, lociOnPath, MergeCommand, 1, true},
+      {"split from", kEveryFailure, constructed, SplitPointCommand, 1, false},
+      {"merge points", kEveryFailure, mergeable, MergeCommand, 0, false},
+      {"merge to a path", kEveryFailure, onPath, MergeCommand, 1, false},
+      {"merge points onto a segment running the other way", kEveryFailure, reversed, MergeCommand, 0, false},
+      {"undo and redo of merge points", kEveryReplay, mergeable, MergeCommand, 0, false},
+      {"undo and redo of merge points onto a segment running the other way", kEveryReplay, reversed, MergeCommand, 0,
+       false},
+      {"undo and redo of merge to a path", kEveryReplay, onPath, MergeCommand, 1, false},
+      {"undo and redo of split point", kEveryReplay, sharedPoint, SplitPointCommand, 0, false},
+      {"undo and redo of split from", kEveryReplay, constructed, SplitPointCommand, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<CurveClassInstalled> curves;
+    if (c.curves) curves.emplace();
+    if (c.check == kEveryFailure) {
+      ExpectEveryFailureLeavesTheSketch(c.build, c.command, c.param);
+    } else {
+      ExpectEveryReplayWholeOrNothing(c.build, c.command, c.param);
+    }
   }
 }
 
