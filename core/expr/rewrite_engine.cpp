@@ -259,8 +259,7 @@ bool RewriteEngine::MatchWord(RuleWord word, std::int32_t* position, Match* matc
     case kTwo:
     case kTen:
     case kEulerNumber: {
-      constexpr double kValues[] = {0, 1, 2, 10, kCalculatorE};
-      if (!IsNumber(p) || NumberAt(p) != kValues[word - kZero]) return false;
+      if (!IsNumber(p) || NumberAt(p) != RuleConstantValue(word)) return false;
       --p;
       return true;
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/expr/expression_objects.h"
+#include "core/expr/number_tokens.h"
 #include "core/expr/postfix_code.h"
 #include "core/expr/rewrite_engine.h"
 #include "core/expr/rewrite_rules.h"
@@ -36,6 +37,12 @@ constexpr std::int64_t kMaxWork = 200000000;
 constexpr double kLargestInteger = 9999999;
 // The degree of a term whose variable has an exponent that is no number.
 constexpr double kSymbolicDegree = 0.000001;
+
+// The value a rule's constant word stands for (kZero, kOne, kTwo, kTen, kEulerNumber).
+inline double RuleConstantValue(RuleWord word) {
+  constexpr double kValues[] = {0, 1, 2, 10, kCalculatorE};
+  return kValues[word - kZero];
+}
 
 inline bool IsInteger(double value) { return std::floor(value) == value && std::fabs(value) <= kLargestInteger; }
 

@@ -206,26 +206,14 @@ bool RewriteEngine::BuildRuleReplacement(const RuleWord* words, const Match& mat
     switch (word) {
       case kSameA:
       case kSameB:
-      case kSameC:
-        ok = AppendSpan(match.bound[word - kSameA], out);
-        break;
+      case kSameC: ok = AppendSpan(match.bound[word - kSameA], out); break;
       case kPlainA:
       case kPlainB:
-      case kPlainC:
-        ok = AppendLiteral(match.reg[word - kPlainA], out);
-        break;
-      case kSumAB:
-        ok = AppendLiteral(a + b, out);
-        break;
-      case kProductAB:
-        ok = AppendLiteral(a * b, out);
-        break;
-      case kDifferenceBA:
-        ok = AppendLiteral(b - a, out);
-        break;
-      case kQuotientBA:
-        ok = AppendLiteral(b / a, out);
-        break;
+      case kPlainC: ok = AppendLiteral(match.reg[word - kPlainA], out); break;
+      case kSumAB: ok = AppendLiteral(a + b, out); break;
+      case kProductAB: ok = AppendLiteral(a * b, out); break;
+      case kDifferenceBA: ok = AppendLiteral(b - a, out); break;
+      case kQuotientBA: ok = AppendLiteral(b / a, out); break;
       case kPowerBA: {
         double power = 0;
         if (b < 0 && std::floor(a) != a) {
@@ -236,42 +224,25 @@ bool RewriteEngine::BuildRuleReplacement(const RuleWord* words, const Match& mat
         ok = AppendLiteral(power, out);
         break;
       }
-      case kMinusOne:
-        ok = AppendLiteral(-1, out);
-        break;
+      case kMinusOne: ok = AppendLiteral(-1, out); break;
       case kZero:
       case kOne:
       case kTwo:
       case kTen:
       case kEulerNumber: {
-        constexpr double kValues[] = {0, 1, 2, 10, kCalculatorE};
-        ok = AppendLiteral(kValues[word - kZero], out);
+        ok = AppendLiteral(RuleConstantValue(word), out);
         break;
       }
-      case kRegisterA:
-        ok = AppendLiteral(a, out);
-        break;
-      case kRegisterAPlusOne:
-        ok = AppendLiteral(a + 1, out);
-        break;
-      case kRegisterANegated:
-        ok = AppendLiteral(-a, out);
-        break;
+      case kRegisterA: ok = AppendLiteral(a, out); break;
+      case kRegisterAPlusOne: ok = AppendLiteral(a + 1, out); break;
+      case kRegisterANegated: ok = AppendLiteral(-a, out); break;
       case kCarriedOperator:
         if (match.carried != 0) ok = out->Append(match.carried);
         break;
-      case kInline:
-        ok = Inline(match, out);
-        break;
-      case kBinomial:
-        ok = Binomial(match, out);
-        break;
-      case kCancel:
-        ok = Cancel(match, out);
-        break;
-      default:
-        ok = out->Append(word);
-        break;
+      case kInline: ok = Inline(match, out); break;
+      case kBinomial: ok = Binomial(match, out); break;
+      case kCancel: ok = Cancel(match, out); break;
+      default: ok = out->Append(word); break;
     }
     if (!ok || !out->ok()) {
       if (!out->ok()) Raise(kOutOfMemory);
@@ -316,7 +287,8 @@ std::int32_t RewriteEngine::ReplaceSpan(std::int32_t start, std::int32_t node, c
   ExpressionToken* code = code_->code;
   std::memmove(code + start + replacement.length(), code + node + 1,
                sizeof(ExpressionToken) * static_cast<std::size_t>(code_->codeLength - node - 1));
-  std::memcpy(code + start, replacement.data(), sizeof(ExpressionToken) * static_cast<std::size_t>(replacement.length()));
+  std::memcpy(code + start, replacement.data(),
+              sizeof(ExpressionToken) * static_cast<std::size_t>(replacement.length()));
   code_->codeLength = length;
   return start + replacement.length() - 1;
 }

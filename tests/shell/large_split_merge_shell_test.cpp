@@ -72,6 +72,21 @@ class LargeSplitInTheProgram : public ::testing::Test {
     head = t.sketch->undoHead;
   }
 
+  // Split/Merge from the menu with every request of at least the size refused: the person is
+  // told once, and the sketch and its history are as they were.
+  void ExpectSplitWithoutMemoryFrom(std::size_t refused) {
+    {
+      FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+      allocator.FailRequestsOfAtLeast(refused);
+      t.Command(kSplitMergeRow);
+      PumpEvents(20);
+    }
+    ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "the person is told";
+    EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
+    EXPECT_EQ(t.sketch->undoHead, head);
+    EXPECT_TRUE(StateOf(t.sketch) == before) << "nothing changed";
+  }
+
   ViewUnderTest t;
   ObjectRecord* point = nullptr;
   std::vector<ObjectState> before;
@@ -103,16 +118,7 @@ TEST_F(LargeSplitInTheProgram, SplitPointFromTheMenuBarUndoesAndRedoesAStepLarge
 }
 
 TEST_F(LargeSplitInTheProgram, SplitPointWithoutMemoryForItsStepSaysSoAndChangesNothing) {
-  {
-    FailingAllocator allocator(FailingAllocator::Cushion::kFull);
-    allocator.FailRequestsOfAtLeast(kOneChunk);
-    t.Command(kSplitMergeRow);
-    PumpEvents(20);
-  }
-  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "the person is told";
-  EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
-  EXPECT_EQ(t.sketch->undoHead, head);
-  EXPECT_TRUE(StateOf(t.sketch) == before) << "nothing changed";
+  ExpectSplitWithoutMemoryFrom(kOneChunk);
 }
 
 // The point's groups are worked out in lists of their own before anything changes: a list of the
@@ -122,16 +128,8 @@ TEST_F(LargeSplitInTheProgram, SplitPointWithoutMemoryForItsGroupsSaysSoAndChang
   // Between the step's record (some 17 MB) and the list of the groups (24 bytes a group, grown
   // past 20 MB on the way to half a million).
   constexpr std::size_t kMoreThanTheRecord = 20u << 20;
-  {
-    FailingAllocator allocator(FailingAllocator::Cushion::kFull);
-    allocator.FailRequestsOfAtLeast(kMoreThanTheRecord);
-    t.Command(kSplitMergeRow);
-    PumpEvents(20);
-  }
-  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "the person is told";
-  EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
-  EXPECT_EQ(t.sketch->undoHead, head);
-  EXPECT_TRUE(StateOf(t.sketch) == before) << "nothing changed";
+  ExpectSplitWithoutMemoryFrom(kMoreThanTheRecord);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(InvariantsHold(t.sketch));
   // With memory again the same item splits the point.
   t.Command(kSplitMergeRow);

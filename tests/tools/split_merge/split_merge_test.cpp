@@ -59,8 +59,9 @@ struct ObjectState {
 std::vector<ObjectState> Snapshot(const SketchHarness& view) {
   std::vector<ObjectState> states;
   for (ObjectRecord* object : view.Objects()) {
-    ObjectState state{object, object->constructionIndex, object->category, ListOf(object->parents),
-                      ListOf(object->children), {}, 0, 0, ObjectLabelShown(object)};
+    ObjectState state{
+        object, object->constructionIndex, object->category, ListOf(object->parents), ListOf(object->children), {}, 0,
+        0,      ObjectLabelShown(object)};
     std::sort(state.children.begin(), state.children.end());
     const std::uint32_t words = PointerListLength(object->data);
     for (std::uint32_t i = 0; i < words; ++i) state.data.push_back(PointerListData(object->data)[i]);
@@ -71,7 +72,8 @@ std::vector<ObjectState> Snapshot(const SketchHarness& view) {
     states.push_back(state);
   }
   // Compared as a set: the list keeps a dependency order, which a merge may have changed.
-  std::sort(states.begin(), states.end(), [](const ObjectState& x, const ObjectState& y) { return x.object < y.object; });
+  std::sort(states.begin(), states.end(),
+            [](const ObjectState& x, const ObjectState& y) { return x.object < y.object; });
   return states;
 }
 
@@ -103,7 +105,9 @@ class SplitMerge : public ::testing::Test {
     SetPointPosition(point, RealPoint{h, v}, 1, nullptr);
     return point;
   }
-  ObjectRecord* Segment(ObjectRecord* a, ObjectRecord* b) { return view.Build(SegmentThroughTwoPointsConstruction, {a, b}); }
+  ObjectRecord* Segment(ObjectRecord* a, ObjectRecord* b) {
+    return view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  }
 
   // Runs a step, then checks that undo gives back the sketch before it and redo the sketch after.
   template <typename Step>
@@ -148,19 +152,24 @@ TEST_F(SplitMerge, TheItemOffersTheCommandThatFitsTheSelection) {
       {"a free point with two separate dependents", {a}, {1, kSplitPointItemText, 0, kSplitPointAction, 0}},
       {"a free point with one dependent", {d}, {0, kSplitMergeItemText, 0, 0, 0}},
       {"a point on a path", {on}, {1, kSplitFromItemText, kVariantParentsCategory, kSplitPointAction, 1}},
-      {"a point on a path, newest after its path", {ab, on}, {1, kSplitFromItemText, kVariantPointAndOthers, kSplitPointAction, 1}},
+      {"a point on a path, newest after its path",
+       {ab, on},
+       {1, kSplitFromItemText, kVariantPointAndOthers, kSplitPointAction, 1}},
       {"two free points", {lone, d}, {1, kMergePointsItemText, 0, kMergeAction, 0}},
       {"a free point and a constructed point", {on, lone}, {1, kMergePointsItemText, 0, kMergeAction, 0}},
       {"a free point and a path", {lone, ab}, {1, kMergeToItemText, kVariantPointAndOthers, kMergeAction, 1}},
       {"a free point and a point built on it", {a, m}, {0, kSplitMergeItemText, 0, 0, 0}},
       {"a free point and a path built on it", {d, dLine}, {0, kSplitMergeItemText, 0, 0, 0}},
       {"two paths", {ab, ac}, {0, kSplitMergeItemText, 0, 0, 0}},
-      {"an intersection, newest after its parents", {across, down, meet},
+      {"an intersection, newest after its parents",
+       {across, down, meet},
        {1, kSplitFromItemText, kVariantPointAndOthers, kSplitPointAction, 1}},
       {"an intersection after one of its parents", {down, meet}, {0, kSplitMergeItemText, 0, 0, 0}},
-      {"an intersection after its parents and another object", {lone, across, down, meet},
+      {"an intersection after its parents and another object",
+       {lone, across, down, meet},
        {0, kSplitMergeItemText, 0, 0, 0}},
-      {"an intersection after its parents and two other objects", {lone, ab, across, down, meet},
+      {"an intersection after its parents and two other objects",
+       {lone, ab, across, down, meet},
        {0, kSplitMergeItemText, 0, 0, 0}},
   };
   for (const Case& each : cases) {
@@ -409,9 +418,9 @@ TEST_F(SplitMerge, MergingOntoAPointWithTheSameConstructionReusesTheExistingObje
 struct ReversedSegment {
   ObjectRecord* a;
   ObjectRecord* b;
-  ObjectRecord* ad;        // gives way to db, which runs from d to b
+  ObjectRecord* ad;  // gives way to db, which runs from d to b
   ObjectRecord* db;
-  ObjectRecord* first;     // the intersections of ad with the circle
+  ObjectRecord* first;  // the intersections of ad with the circle
   ObjectRecord* second;
   ObjectRecord* existing;  // db's second intersection with the circle, built before the merge
   ObjectRecord* on;        // a point on ad
