@@ -118,7 +118,7 @@ struct DocumentHeader {
 
 [[nodiscard]] ResultCode ReadPageSection(StreamHandle stream, DocumentRecord* document, ShellDocument* shellDocument,
                                          const StreamContext& context, std::int32_t notice, FileProgress* progress,
-                                         std::int32_t* writerPlatform, bool previousFormat) {
+                                         std::int32_t* writerPlatform, bool previousFormat, PageIdSet* pageIds) {
   SketchRecord* page = nullptr;
   ResultCode result = kResultSuccess;
   if (previousFormat) {
@@ -128,7 +128,7 @@ struct DocumentHeader {
     result = LoadSketchStream(stream, &page, document, shellDocument, context, progress, writerPlatform);
   }
   if (IsFatalResult(result) || page == nullptr) return result;
-  const ResultCode added = DocumentAddEntry(document, page, kEntryPages, shellDocument);
+  const ResultCode added = DocumentAddPage(document, page, shellDocument, pageIds);
   if (added != kResultSuccess) {
     FreeSketch(page);
     return added;
@@ -181,6 +181,9 @@ struct NoticeText {
       result != kOlderFormatVersion && result != kNewerDataIgnored) {
     return result;
   }
+  // The ids of the pages read so far, each read page's checked against them at once.
+  PageIdSet pageIds;
+  if (!toolsOnly && BeginPageIdSet(&pageIds, document) != kResultSuccess) return kResultOutOfMemory;
   std::uint32_t size = 0;
   // The size only scales the progress bar; a stream that cannot answer it fails the first read.
   (void)StreamSize(stream, &size);
@@ -210,8 +213,8 @@ struct NoticeText {
       if (toolsOnly) {
         read = SkipSection(stream);
       } else {
-        read =
-            ReadPageSection(stream, document, shellDocument, context, noticeCode, &progress, &writerPlatform, !native);
+        read = ReadPageSection(stream, document, shellDocument, context, noticeCode, &progress, &writerPlatform,
+                               !native, &pageIds);
       }
     } else if (kind == kSectionTool) {
       read = native ? ReadToolSection(stream, document, context, &progress, &writerPlatform) : kSectionsSkipped;

@@ -14,6 +14,7 @@
 #include "core/files/sketch_stream.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/random.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/documents/tool_list.h"
@@ -194,6 +195,45 @@ TEST_F(DocumentRoundTrip, SeveralPagesKeptBlocksAndTheActivePageThroughAFile) {
   ASSERT_EQ(SaveDocumentFile(again.c_str(), read, false), kResultSuccess);
   ExpectSameBytes(FileBytes(again), FileBytes(path));
   FreeDocumentRecord(read);
+}
+
+// Pages read keep their ids; one whose id an earlier page of the file has, or whose id is 0,
+// gets a new one, drawn as a new page's is.
+TEST_F(DocumentRoundTrip, PagesReadWithATakenOrNoIdGetNewOnes) {
+  const std::uint16_t stored[] = {0x8123, 0x8456, 0x8123, 0, 0x8456, 0x0007};
+  sample.page->pageId = stored[0];
+  for (std::size_t i = 1; i < std::size(stored); ++i) sample.AddPage()->pageId = stored[i];
+  ResultCode result = -1;
+  const Bytes bytes = DocumentBytes(sample.document, false, &result);
+  ASSERT_EQ(result, kResultSuccess);
+
+  // The ids the read must give: those of the same pages added one by one in file order, with
+  // the random draws from the same seed.
+  DocumentRecord* expected = nullptr;
+  ASSERT_EQ(NewDocumentRecord(&expected, nullptr), kResultSuccess);
+  SetRandomSeed(3);
+  for (const std::uint16_t id : stored) {
+    SketchRecord* page = CreateSketch(0, nullptr);
+    ASSERT_NE(page, nullptr);
+    page->pageId = id;
+    ASSERT_EQ(DocumentAddEntry(expected, page, kEntryPages, nullptr), kResultSuccess);
+  }
+  SetRandomSeed(3);
+  LoadedDocument loaded(bytes);
+  ASSERT_EQ(loaded.result, kResultSuccess);
+  ASSERT_EQ(DocumentPageCount(loaded.document), std::size(stored));
+  std::vector<std::uint16_t> ids;
+  for (std::uint32_t i = 0; i < DocumentPageCount(loaded.document); ++i) {
+    const std::uint16_t id = DocumentPages(loaded.document)[i]->pageId;
+    EXPECT_EQ(id, DocumentPages(expected)[i]->pageId) << i;
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << i;
+    EXPECT_NE(id, 0) << i;
+    ids.push_back(id);
+  }
+  EXPECT_EQ(ids[0], 0x8123);
+  EXPECT_EQ(ids[1], 0x8456);
+  EXPECT_EQ(ids[5], 0x0007);
+  FreeDocumentRecord(expected);
 }
 
 TEST_F(DocumentRoundTrip, AnEmptyPageWritesExactlyItsChunkSequence) {

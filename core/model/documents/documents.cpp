@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/foundation/memory.h"
 #include "core/foundation/random.h"
@@ -159,19 +160,23 @@ void AppendPage(DocumentRecord* document, SketchRecord* page, ShellDocument* she
   return kResultSuccess;
 }
 
-[[nodiscard]] ResultCode DocumentAddEntry(DocumentRecord* document, void* entry, int type, ShellDocument* shellDocument) {
-  if (type == kEntryPages) {
-    auto* page = static_cast<SketchRecord*>(entry);
-    const ResultCode reserved = DocumentReserveEntries(document, type, 1);
-    if (reserved != kResultSuccess) return reserved;
-    if (page->pageId == 0 || IsPageIdTaken(page, document)) {
-      const std::uint16_t id = NewUniquePageId(document);
-      if (id == 0) return kResultOutOfMemory;  // below the page limit an id is always free
-      page->pageId = id;
-    }
-    AppendPage(document, page, shellDocument);
-    return kResultSuccess;
+[[nodiscard]] ResultCode DocumentAddPage(DocumentRecord* document, SketchRecord* page, ShellDocument* shellDocument,
+                                         PageIdSet* ids) {
+  const ResultCode reserved = DocumentReserveEntries(document, kEntryPages, 1);
+  if (reserved != kResultSuccess) return reserved;
+  const bool taken = ids != nullptr ? ids->Has(page->pageId) : IsPageIdTaken(page, document);
+  if (page->pageId == 0 || taken) {
+    const std::uint16_t id = NewUniquePageId(document, ids);
+    if (id == 0) return kResultOutOfMemory;  // below the page limit an id is always free
+    page->pageId = id;
   }
+  if (ids != nullptr) ids->Add(page->pageId);
+  AppendPage(document, page, shellDocument);
+  return kResultSuccess;
+}
+
+[[nodiscard]] ResultCode DocumentAddEntry(DocumentRecord* document, void* entry, int type, ShellDocument* shellDocument) {
+  if (type == kEntryPages) return DocumentAddPage(document, static_cast<SketchRecord*>(entry), shellDocument, nullptr);
   if (type == kEntryTools) {
     const ResultCode reserved = DocumentReserveEntries(document, kEntryTools, 1);
     if (reserved != kResultSuccess) return reserved;
@@ -241,27 +246,34 @@ bool AnyPageHasId(DocumentRecord* document, std::uint16_t id) {
 
 }  // namespace
 
-std::uint16_t NewUniquePageId(DocumentRecord* document) {
+[[nodiscard]] ResultCode BeginPageIdSet(PageIdSet* set, DocumentRecord* document) {
+  try {
+    set->words.assign(kPageIdCount / 64, 0);
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
+  for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) set->Add(DocumentPages(document)[i]->pageId);
+  return kResultSuccess;
+}
+
+std::uint16_t NewUniquePageId(DocumentRecord* document, const PageIdSet* ids) {
   // New ids are random with the high bit set; a few draws find a free one unless the document
   // has nearly all of them, and then the ids taken are marked and the first free one is taken,
   // high ones first, so the search ends whatever the count.
   for (int draw = 0; draw < kRandomPageIdDraws; ++draw) {
     const auto id = static_cast<std::uint16_t>(CoreRandom() | 0x8000);
-    if (!AnyPageHasId(document, id)) return id;
+    if (!(ids != nullptr ? ids->Has(id) : AnyPageHasId(document, id))) return id;
   }
-  auto* taken = static_cast<std::uint8_t*>(AllocCoreMemory(kPageIdCount / 8, kMemoryZeroFill));
-  if (taken == nullptr) return 0;
-  for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) {
-    const std::uint16_t id = DocumentPages(document)[i]->pageId;
-    taken[id / 8] = static_cast<std::uint8_t>(taken[id / 8] | 1u << (id % 8));
+  PageIdSet marked;
+  if (ids == nullptr) {
+    if (BeginPageIdSet(&marked, document) != kResultSuccess) return 0;
+    ids = &marked;
   }
-  std::uint16_t found = 0;
-  for (std::uint32_t step = 0; step < kPageIdCount && found == 0; ++step) {
+  for (std::uint32_t step = 0; step < kPageIdCount; ++step) {
     const auto id = static_cast<std::uint16_t>((step + 0x8000) % kPageIdCount);  // 0x8000 up, then 1 up
-    if (id != 0 && (taken[id / 8] & 1u << (id % 8)) == 0) found = id;
+    if (id != 0 && !ids->Has(id)) return id;
   }
-  FreeCoreMemory(taken);
-  return found;
+  return 0;
 }
 
 bool IsPageIdTaken(const SketchRecord* page, DocumentRecord* document) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/result_code.h"
 
 struct DocumentRecord;
@@ -28,8 +29,23 @@ inline constexpr std::uint32_t kMostDocumentEntries = 0xFFFF;
 [[nodiscard]] ResultCode AddKeptBlock(DocumentRecord* document, const void* data, std::uint32_t length);
 bool DocumentRemoveEntry(DocumentRecord* document, std::int32_t index, int type, bool free);
 SketchRecord* DocumentPageAt(DocumentRecord* document, std::int32_t index);
+// The page ids a document's pages hold, one bit an id, so that a read of many pages checks each
+// page's id at once instead of against every page read before it.
+struct PageIdSet {
+  CoreVector<std::uint64_t> words;
+  bool Has(std::uint16_t id) const { return (words[id / 64] >> (id % 64) & 1) != 0; }
+  void Add(std::uint16_t id) { words[id / 64] |= std::uint64_t{1} << (id % 64); }
+};
+// Sizes the set for every id and fills it with those of the document's pages; kResultOutOfMemory
+// when the room cannot be had.
+[[nodiscard]] ResultCode BeginPageIdSet(PageIdSet* set, DocumentRecord* document);
+// Adds a page as DocumentAddEntry does: a page whose id is 0 or taken gets a new one. With ids
+// (begun on this document) its ids are looked up there, and the page's own is added to it.
+[[nodiscard]] ResultCode DocumentAddPage(DocumentRecord* document, SketchRecord* page, ShellDocument* shellDocument,
+                                         PageIdSet* ids);
 // An id no page of the document has, nonzero; 0 only when every id is taken or memory ran out.
-std::uint16_t NewUniquePageId(DocumentRecord* document);
+// ids, when given, holds the ids of the document's pages and answers in their place.
+std::uint16_t NewUniquePageId(DocumentRecord* document, const PageIdSet* ids = nullptr);
 bool IsPageIdTaken(const SketchRecord* page, DocumentRecord* document);
 SketchRecord* FindDocumentPageById(DocumentRecord* document, std::uint16_t id, std::int32_t* index);
 std::int32_t DocumentActivePageIndex(DocumentRecord* document);

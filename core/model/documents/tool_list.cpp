@@ -1,5 +1,6 @@
 #include "core/model/documents/tool_list.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -45,10 +46,13 @@ bool AppendToolListEntry(ToolList** holder, const ToolListEntry* entry, std::int
   ToolList* list = *holder;
   if (list == nullptr) return false;
   if (list->count >= list->capacity) {
+    // The room grows by half of itself (five at least), so that reading many tools copies the
+    // list a logarithmic number of times, never once every few tools.
+    const std::int32_t growth = std::max(kToolListGrowth, list->capacity / 2);
     void* block = list;
-    if (!ReallocCoreMemory(&block, ToolListBytes(list->capacity + kToolListGrowth), false)) return false;
+    if (!ReallocCoreMemory(&block, ToolListBytes(list->capacity + growth), false)) return false;
     list = static_cast<ToolList*>(block);
-    list->capacity += kToolListGrowth;
+    list->capacity += growth;
     *holder = list;
   }
   ToolListEntry& added = list->entries[list->count++];
