@@ -546,16 +546,18 @@ ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
 namespace {
 
 // Loci among the point's dependents whose path the point will hang on: they would depend on
-// their own driving path. Changes nothing.
+// their own driving path. The path's ancestors are stamped once for all the loci. Changes
+// nothing.
 Objects LociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path) {
   ObjectRecord* chain = point;
   point->chainLink = nullptr;
   CollectDescendants(&chain, true);
+  const std::uint32_t ancestorOfPath = StampAncestors(path);
   Objects loci;
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
     if (each->constructionIndex != LocusConstruction || ObjectParent(each, 2) == point) continue;
-    ObjectRecord* driven = ObjectParent(each, 1);
-    if (driven == path || IsAncestor(path, driven)) loci.push_back(each);
+    const ObjectRecord* driven = ObjectParent(each, 1);
+    if (driven == path || driven->visitStamp == ancestorOfPath) loci.push_back(each);
   }
   return loci;
 }

@@ -96,9 +96,12 @@ void RegisterSplitMergeUndo() {
   RegisterMergingUndo();
 }
 
-bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate) {
-  SketchRecord* sketch = CurrentSketch;
-  const std::uint32_t stamp = ++sketch->visitGeneration;
+namespace {
+
+// Walks up the parents lists from the object, each ancestor once under the visit stamp, until
+// found answers true for one; answers whether one was found.
+template <typename Found>
+bool WalkAncestors(ObjectRecord* object, std::uint32_t stamp, Found found) {
   Objects pending{object};
   while (!pending.empty()) {
     ObjectRecord* each = pending.back();
@@ -106,13 +109,26 @@ bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate) {
     const std::uint32_t count = PointerListLength(each->parents);
     for (std::uint32_t i = 0; i < count; ++i) {
       ObjectRecord* parent = ObjectParent(each, i);
-      if (parent == candidate) return true;
       if (parent->visitStamp == stamp) continue;
       parent->visitStamp = stamp;
+      if (found(parent)) return true;
       pending.push_back(parent);
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate) {
+  const std::uint32_t stamp = ++CurrentSketch->visitGeneration;
+  return WalkAncestors(object, stamp, [candidate](const ObjectRecord* parent) { return parent == candidate; });
+}
+
+std::uint32_t StampAncestors(ObjectRecord* object) {
+  const std::uint32_t stamp = ++CurrentSketch->visitGeneration;
+  WalkAncestors(object, stamp, [](const ObjectRecord*) { return false; });
+  return stamp;
 }
 
 // The commands' working lists are all made, at their full size, before the sketch changes, so

@@ -56,3 +56,6 @@ std::int32_t SplitMergeMenuState(std::int32_t binding, std::uint32_t rowParam, s
                                  std::uint16_t* variant, std::uint16_t* action, std::uint32_t* param);
 
 bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate);
+// Stamps every ancestor of the object, and nothing else, with a fresh visit stamp, which it
+// answers; bad_alloc when memory for the walk runs out.
+std::uint32_t StampAncestors(ObjectRecord* object);
