@@ -2,6 +2,9 @@
 // replayed step of the plan. The construction holds 10,000 objects; one free point drives half
 // of them (a chain of midpoints and segments hanging from it), the other half hangs from a
 // second free point and must not be touched. Targets: planning under 5 ms, a step under 1 ms.
+// Then the press of a drag of one point with two dependents in sketches of 2^17 to 2^22
+// objects: its plan, its undo step and its first frame, which stay level when the press costs
+// what the point and its dependents do, not what the sketch does.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/motion/animation_engine.h"
 
 namespace {
 
@@ -47,38 +51,51 @@ bool HangChain(ObjectRecord* root, ObjectRecord* anchor, int count) {
   return true;
 }
 
-// A sketch of 10,000 objects, current while it lives; the driving point is dragged.
+// A sketch, current and in front while it lives, built by build, which answers the point to
+// drag or null when it could not build the sketch.
 class DragScene {
  public:
-  DragScene() {
+  template <typename Build>
+  explicit DragScene(Build build) {
+    InstallMotionEngine();
     sketch_ = CreateSketch(0, nullptr);
     if (sketch_ == nullptr) return;
     SetCurrentSketch(sketch_, &previous_);
-    ObjectRecord* anchor = FreePoint();
-    dragged_ = FreePoint();
-    ObjectRecord* other = FreePoint();
-    const int half = (kObjectCount - 3) / 2;
-    ok_ = anchor != nullptr && dragged_ != nullptr && other != nullptr && HangChain(dragged_, anchor, half) &&
-          HangChain(other, anchor, kObjectCount - 3 - half);
-    dragged_->chainLink = nullptr;
+    previousFront_ = FrontSketch;
+    FrontSketch = sketch_;
+    dragged_ = build();
+    if (dragged_ != nullptr) dragged_->chainLink = nullptr;
   }
   ~DragScene() {
     if (sketch_ == nullptr) return;
+    EndDragMotion();
+    FrontSketch = previousFront_;
     FreeSketch(sketch_);
     SetCurrentSketch(previous_, nullptr);
   }
-  bool ok() const { return ok_; }
+  bool ok() const { return dragged_ != nullptr; }
   ObjectRecord* dragged() const { return dragged_; }
 
  private:
   SketchRecord* sketch_ = nullptr;
   SketchRecord* previous_ = nullptr;
+  SketchRecord* previousFront_ = nullptr;
   ObjectRecord* dragged_ = nullptr;
-  bool ok_ = false;
 };
 
+// 10,000 objects; the driving point is dragged.
+ObjectRecord* BuildTwoChains() {
+  ObjectRecord* anchor = FreePoint();
+  ObjectRecord* dragged = FreePoint();
+  ObjectRecord* other = FreePoint();
+  const int half = (kObjectCount - 3) / 2;
+  const bool built = anchor != nullptr && dragged != nullptr && other != nullptr &&
+                     HangChain(dragged, anchor, half) && HangChain(other, anchor, kObjectCount - 3 - half);
+  return built ? dragged : nullptr;
+}
+
 void BM_PlanDragOfHalfTheConstruction(benchmark::State& state) {
-  DragScene scene;
+  DragScene scene(BuildTwoChains);
   if (!scene.ok()) {
     state.SkipWithError("the construction could not be built");
     return;
@@ -100,7 +117,7 @@ void BM_PlanDragOfHalfTheConstruction(benchmark::State& state) {
 BENCHMARK(BM_PlanDragOfHalfTheConstruction)->Unit(benchmark::kMillisecond);
 
 void BM_ReplayOneDragStep(benchmark::State& state) {
-  DragScene scene;
+  DragScene scene(BuildTwoChains);
   MoveRecord* moves = nullptr;
   UpdatePlanEntry* plan = nullptr;
   if (!scene.ok() || AnalyzeMotionDependencies(scene.dragged(), kDragTranslate, &moves, &plan) == 0) {
@@ -119,5 +136,51 @@ void BM_ReplayOneDragStep(benchmark::State& state) {
   FreeCoreMemory(plan);
 }
 BENCHMARK(BM_ReplayOneDragStep)->Unit(benchmark::kMicrosecond);
+
+// count objects: triples of two free points and the segment between them, and, in the middle,
+// one whose first point is dragged, with a midpoint on its segment.
+ObjectRecord* BuildTriples(std::int64_t count) {
+  ObjectRecord* dragged = nullptr;
+  for (std::int64_t built = 0; built + 3 <= count; built += 3) {
+    ObjectRecord* a = FreePoint();
+    ObjectRecord* b = FreePoint();
+    ObjectRecord* ab = a != nullptr && b != nullptr ? Build(SegmentThroughTwoPointsConstruction, {a, b}) : nullptr;
+    if (ab == nullptr) return nullptr;
+    if (dragged == nullptr && built >= count / 2) {
+      if (Build(MidpointConstruction, {ab}) == nullptr) return nullptr;
+      dragged = a;
+      built += 1;
+    }
+  }
+  return dragged;
+}
+
+void BM_PressToFirstFrameOfAOnePointDrag(benchmark::State& state) {
+  DragScene scene([&state] { return BuildTriples(state.range(0)); });
+  if (!scene.ok()) {
+    state.SkipWithError("the sketch could not be built");
+    return;
+  }
+  for (auto _ : state) {
+    MoveRecord* moves = nullptr;
+    UpdatePlanEntry* plan = nullptr;
+    scene.dragged()->chainLink = nullptr;
+    if (AnalyzeMotionDependencies(scene.dragged(), kDragTranslate, &moves, &plan) == 0 ||
+        BeginDragMotion(RealPoint{0, 0}, moves, plan, kUndoNameTranslate) != kResultSuccess) {
+      state.SkipWithError("the drag could not start");
+      return;
+    }
+    UpdateDragTarget(RealPoint{1, 0});
+    benchmark::DoNotOptimize(AnimationTick());
+    state.PauseTiming();
+    EndDragMotion();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_PressToFirstFrameOfAOnePointDrag)
+    ->RangeMultiplier(2)
+    ->Range(1 << 17, 1 << 22)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -306,6 +306,57 @@ bool DecideRole(ObjectRecord* object) {
   return true;
 }
 
+// The objects a plan looks at, in list order: those marked as moving and, of the others, only
+// those with a parent in the plan, since an object joins the plan only through a parent that
+// moves or one that is in it. Each marked object and each child of an object that joins is
+// stamped; the scan goes down the list from the one marked object (or from the first object,
+// when several are marked: which of them comes first is not known) and ends once no stamped
+// object is left ahead, so a drag of one point with a few dependents looks at the stretch of
+// the list from the point to its last dependent, not at the whole sketch. The list is in
+// dependency order, so a parent is always decided before its children.
+class PlanScan {
+ public:
+  explicit PlanScan(SketchRecord* sketch) : sketch_(sketch), stamp_(++sketch->visitGeneration) {}
+
+  void Mark(ObjectRecord* object) {
+    if (!Stamp(object)) return;
+    only_ = marked_ == 0 ? object : nullptr;
+    ++marked_;
+  }
+  // A child of an object that joined the plan may join it too.
+  void Joined(const ObjectRecord* object) {
+    std::uint32_t count = 0;
+    auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(object->children, &count));
+    for (std::uint32_t i = 0; i < count; ++i) Stamp(children[i]);
+  }
+  ObjectRecord* First() { return marked_ == 0 ? nullptr : Ahead(only_ != nullptr ? only_ : sketch_->firstObject); }
+  ObjectRecord* Next(const ObjectRecord* object) { return Ahead(object->next); }
+
+ private:
+  // Only objects in the sketch's list are stamped: the scan meets no other.
+  bool Stamp(ObjectRecord* object) {
+    if (!IsInSketch(object) || object->visitStamp == stamp_) return false;
+    object->visitStamp = stamp_;
+    ++pending_;
+    return true;
+  }
+  // The first stamped object from this one on, counted off; null once none is left.
+  ObjectRecord* Ahead(ObjectRecord* object) {
+    for (; object != nullptr && pending_ != 0; object = object->next) {
+      if (object->visitStamp != stamp_) continue;
+      --pending_;
+      return object;
+    }
+    return nullptr;
+  }
+
+  SketchRecord* sketch_;
+  std::uint32_t stamp_;
+  std::uint32_t pending_ = 0;
+  std::uint32_t marked_ = 0;
+  ObjectRecord* only_ = nullptr;
+};
+
 // Keeps the array filled with the sketch's new plan list, its spare room given back; an empty
 // one is dropped and the steps walk the list.
 void KeepPlanArray(SketchRecord* sketch, PlanArrayBuilder* array) {
@@ -380,7 +431,7 @@ void PlanAnimationRecompute(bool newDriversOnly) {
   if (motion.planStale == 0) InvalidateAnimationPlan();
   motion.planStamp = sketch->structureCounter;
   ShortRectSetEmpty(&motion.animatedUpdateRect);
-  bool marked = false;
+  PlanScan scan(sketch);
   if (Drag.active && Drag.sketch == sketch && (!newDriversOnly || Drag.replan)) {
     if (newDriversOnly) Drag.replan = false;
     // The moved records lie spread over the heap: each is asked for a few moves ahead.
@@ -391,7 +442,7 @@ void PlanAnimationRecompute(bool newDriversOnly) {
       if (ahead->object != nullptr) PrefetchForReading((ahead++)->object);
       if ((move->flags & kMotionDirect) == 0) continue;
       move->object->animationState = IsTextLike(move->object) ? kRoleDraggedText : kRoleMoved;
-      marked = true;
+      scan.Mark(move->object);
     }
   }
   for (MotionDriver* driver = motion.driverList; driver != nullptr; driver = driver->next) {
@@ -406,16 +457,16 @@ void PlanAnimationRecompute(bool newDriversOnly) {
       } else {
         object->animationState = kRoleMoved;
       }
-      marked = true;
+      scan.Mark(object);
     }
   }
   ObjectRecord** tail = &motion.plannedList;
   motion.plannedList = nullptr;
   PlanArrayBuilder array;
-  if (marked) {
-    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
-      if (DecideRole(object)) AppendPlanned(object, tail, &motion.animatedUpdateRect, &array);
-    }
+  for (ObjectRecord* object = scan.First(); object != nullptr; object = scan.Next(object)) {
+    if (!DecideRole(object)) continue;
+    AppendPlanned(object, tail, &motion.animatedUpdateRect, &array);
+    scan.Joined(object);
   }
   *tail = nullptr;
   motion.planStale = 0;

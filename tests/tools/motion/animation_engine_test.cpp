@@ -270,6 +270,52 @@ TEST_F(AnimationEngine, ADragKeepsThePlanItsUndoStepWasMadeFromUnlessADriverRuns
   }
 }
 
+// The plan holds what the drag moves and what hangs on it, in the order of the object list,
+// whatever lies between them in the list or before the dragged point; with a driver running
+// beside the drag, on a point later in the list, it holds what hangs on either.
+TEST_F(AnimationEngine, ThePlanHoldsWhatHangsOnTheMovedPointsInListOrderAndNothingElse) {
+  ObjectRecord* before = view.Point(200, 400);
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* other = view.Point(400, 400);
+  ObjectRecord* b = view.Point(300, 100);
+  view.Build(SegmentThroughTwoPointsConstruction, {before, b});
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* apart = view.Build(SegmentThroughTwoPointsConstruction, {other, b});
+  ObjectRecord* m = view.Build(MidpointConstruction, {ab});
+  ObjectRecord* c = view.Point(300, 300);
+  ObjectRecord* late = view.Build(SegmentThroughTwoPointsConstruction, {m, c});
+  ObjectRecord* q = view.Build(MidpointConstruction, {late});
+  ObjectRecord* apartMiddle = view.Build(MidpointConstruction, {apart});
+  auto planned = [this] {
+    std::vector<ObjectRecord*> list;
+    for (ObjectRecord* each = view.sketch()->tick.motion.plannedList; each != nullptr; each = each->motionPlanLink) {
+      list.push_back(each);
+    }
+    return list;
+  };
+  auto involved = [this] {
+    std::vector<ObjectRecord*> list;
+    for (ObjectRecord* each = view.sketch()->firstObject; each != nullptr; each = each->next) {
+      if (each->animationState != kRoleNotInvolved) list.push_back(each);
+    }
+    return list;
+  };
+  view.Press({100, 100});
+  view.Move({150, 140});
+  ASSERT_EQ(GetDragState(nullptr), kDragStateDragging);
+  view.Idle();
+  EXPECT_EQ(planned(), (std::vector<ObjectRecord*>{a, ab, m, late, q}));
+  EXPECT_EQ(involved(), planned());
+  ASSERT_NE(Start(other, 100), nullptr);
+  view.Idle();
+  EXPECT_EQ(planned(), (std::vector<ObjectRecord*>{a, other, ab, apart, m, late, q, apartMiddle}));
+  EXPECT_EQ(involved(), planned());
+  EXPECT_DOUBLE_EQ(view.PositionOf(q).h, ((150 + 300) / 2.0 + 300) / 2);
+  EXPECT_DOUBLE_EQ(view.PositionOf(apartMiddle).h, (401 + 300) / 2.0);
+  view.Release({150, 140});
+  StopAllMotion(0);
+}
+
 // A plan of more objects than the plan array first has room for grows it as it is made; when
 // memory to grow it is refused, the array goes and the steps walk the plan list. Either way every
 // dragged point, and what hangs on them, comes to the same place.
