@@ -7,7 +7,8 @@
 // 10^3 to 10^5, which is 1 for a linear step: deleting many children of one point, building them,
 // the reorder after many objects got later parents, the sketch invariant check, and evaluating
 // a long chain of functions each calling the one before, undoing Animate of many points while
-// they move, stopping the first of two Animate buttons over half the points each, and measuring the length of every segment of a grid at once.
+// they move, stopping the first of two Animate buttons over half the points each, and measuring the length of every segment of a grid at once,
+// and Merge To of a point with many loci onto a path with many ancestors.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 
 #include "core/expr/calculation_objects.h"
 #include "core/expr/expression_evaluator.h"
+#include "core/expr/loci.h"
 #include "core/files/document_file.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
@@ -39,6 +41,7 @@
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/caption_placement.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/curves.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
@@ -55,6 +58,8 @@
 #include "core/tools/motion/animate_command.h"
 #include "core/tools/motion/animation_engine.h"
 #include "core/tools/motion/motion_drivers.h"
+#include "platform/services/tick_count.h"
+#include "tests/support/abort_key_double.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/fixture_steps.h"
 #include "tests/support/program_constructions.h"
@@ -562,6 +567,64 @@ class AnimateAfterAnUndoneSplit : public PointOfManySegmentsSelected {
   void Run() override { RequireFixtureStep(AnimateSelection(), "AnimateSelection"); }
 };
 
+// Merge To of a free point with n / 12 loci built on it (each tracing a point that hangs on the
+// free point and on a point driven round a circle) onto the end of a chain of n / 2 segments
+// and midpoints: the loci are looked at against the path's ancestors, none of them is on its
+// own path, and all stay. The point's slide onto the path runs on a clock of its own, the first
+// poll for the abort key cutting it short.
+class MergeToAPathBesideManyLoci : public ScaleStep {
+ public:
+  explicit MergeToAPathBesideManyLoci(std::int64_t objects) {
+    InstallCurveClass();
+    RegisterSplitMergeUndo();
+    std::tie(document_, page_) = NewDocumentWithPage();
+    ObjectRecord* centre = ProgramFreePoint(100, 100);
+    ObjectRecord* circle = ProgramConstruct(CircleByCentreAndPointConstruction, {centre, ProgramFreePoint(150, 100)});
+    ObjectRecord* driver = circle != nullptr ? ProgramConstruct(PointOnObjectConstruction, {circle}, 2) : nullptr;
+    point_ = ProgramFreePoint(300, 300);
+    if (driver == nullptr || point_ == nullptr) RequireFixtureStep(-1, "ProgramConstruct");
+    for (std::int64_t i = 0; i < objects / 12; ++i) {
+      ObjectRecord* far = ProgramFreePoint(400 + static_cast<double>(i % 100), 300 + static_cast<double>(i / 100));
+      ObjectRecord* near = ProgramConstruct(MidpointConstruction, {ProgramConstruct(SegmentThroughTwoPointsConstruction, {point_, far})});
+      ObjectRecord* traced = ProgramConstruct(MidpointConstruction, {ProgramConstruct(SegmentThroughTwoPointsConstruction, {near, driver})});
+      ObjectRecord* locus = traced != nullptr ? ConstructLocus(traced, driver, circle, nullptr) : nullptr;
+      if (locus == nullptr || !SetCurveSampleCount(locus, 4)) RequireFixtureStep(-1, "ConstructLocus");
+    }
+    ObjectRecord* anchor = ProgramFreePoint(600, 600);
+    ObjectRecord* last = ProgramFreePoint(700, 500);
+    for (std::int64_t i = 0; last != nullptr && i < objects / 4; ++i) {
+      ObjectRecord* segment = ProgramConstruct(SegmentThroughTwoPointsConstruction, {last, anchor});
+      last = segment != nullptr ? ProgramConstruct(MidpointConstruction, {segment}) : nullptr;
+    }
+    path_ = last != nullptr ? ProgramConstruct(SegmentThroughTwoPointsConstruction, {last, ProgramFreePoint(800, 400)}) : nullptr;
+    if (path_ == nullptr) RequireFixtureStep(-1, "ProgramConstruct");
+    (void)PurgeUndoHistory(CurrentSketch, 0);
+    DeselectAll();
+    (void)SelectObject(path_);
+    (void)SelectObject(point_);
+    SetManualTickCount(0);
+    AbortKey = AbortKeyDouble{};
+    AbortKey.escapeAtPoll = 1;
+  }
+  ~MergeToAPathBesideManyLoci() override {
+    AbortKey = AbortKeyDouble{};
+    UseSystemTickCount();
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document_);
+    UninstallCurveClass();
+  }
+  void Run() override {
+    RequireFixtureStep(MergeCommand(1), "MergeCommand");
+    if (point_->constructionIndex != PointOnObjectConstruction) RequireFixtureStep(-1, "the point is on the path");
+  }
+
+ private:
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* page_ = nullptr;
+  ObjectRecord* point_ = nullptr;
+  ObjectRecord* path_ = nullptr;
+};
+
 // A calculation at the root of a chain of n calculations, each one more than the one before,
 // edited in the calculator and accepted as it stands: what depends on it may not be offered, and
 // every calculation of the chain is recomputed.
@@ -784,6 +847,7 @@ BENCHMARK_TEMPLATE(BM_Growth, BuildOffsetsOfOnePoint)->Iterations(1)->Unit(bench
 BENCHMARK_TEMPLATE(BM_Growth, ServeTheButtonQueue)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, OfferSplitForThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, SplitThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, MergeToAPathBesideManyLoci)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, AnimateAfterAnUndoneSplit)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, EditTheRootOfACalculationChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, UndoAnimateWhileItRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
