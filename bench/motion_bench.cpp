@@ -2,9 +2,10 @@
 // replayed step of the plan. The construction holds 10,000 objects; one free point drives half
 // of them (a chain of midpoints and segments hanging from it), the other half hangs from a
 // second free point and must not be touched. Targets: planning under 5 ms, a step under 1 ms.
-// Then the press of a drag of one point with two dependents in sketches of 2^17 to 2^22
-// objects: its plan, its undo step and its first frame, which stay level when the press costs
-// what the point and its dependents do, not what the sketch does.
+// Then the press of a drag of one point with two dependents (or of it and the other point of
+// its segment) in sketches of 2^17 to 2^22 objects: its plan, its undo step and its first
+// frame, which stay level when the press costs what the points and their dependents do, not
+// what the sketch does.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -164,7 +165,10 @@ void BM_PressToFirstFrameOfAOnePointDrag(benchmark::State& state) {
   for (auto _ : state) {
     MoveRecord* moves = nullptr;
     UpdatePlanEntry* plan = nullptr;
-    scene.dragged()->chainLink = nullptr;
+    // range(1) 2: the second point of the triple is dragged with the first.
+    ObjectRecord* second = scene.dragged()->next;
+    scene.dragged()->chainLink = state.range(1) == 2 ? second : nullptr;
+    second->chainLink = nullptr;
     if (AnalyzeMotionDependencies(scene.dragged(), kDragTranslate, &moves, &plan) == 0 ||
         BeginDragMotion(RealPoint{0, 0}, moves, plan, kUndoNameTranslate) != kResultSuccess) {
       state.SkipWithError("the drag could not start");
@@ -179,8 +183,7 @@ void BM_PressToFirstFrameOfAOnePointDrag(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_PressToFirstFrameOfAOnePointDrag)
-    ->RangeMultiplier(2)
-    ->Range(1 << 17, 1 << 22)
+    ->ArgsProduct({benchmark::CreateRange(1 << 17, 1 << 22, 2), {1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

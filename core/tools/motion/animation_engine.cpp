@@ -309,19 +309,17 @@ bool DecideRole(ObjectRecord* object) {
 // The objects a plan looks at, in list order: those marked as moving and, of the others, only
 // those with a parent in the plan, since an object joins the plan only through a parent that
 // moves or one that is in it. Each marked object and each child of an object that joins is
-// stamped; the scan goes down the list from the one marked object (or from the first object,
-// when several are marked: which of them comes first is not known) and ends once no stamped
-// object is left ahead, so a drag of one point with a few dependents looks at the stretch of
-// the list from the point to its last dependent, not at the whole sketch. The list is in
-// dependency order, so a parent is always decided before its children.
+// stamped; the scan goes down the list from the marked object that comes first and ends once
+// no stamped object is left ahead, so a drag of a few points with a few dependents looks at the
+// stretch of the list they lie in, not at the whole sketch. The list is in dependency order, so
+// a parent is always decided before its children.
 class PlanScan {
  public:
-  explicit PlanScan(SketchRecord* sketch) : sketch_(sketch), stamp_(++sketch->visitGeneration) {}
+  explicit PlanScan(SketchRecord* sketch) : stamp_(++sketch->visitGeneration) {}
 
   void Mark(ObjectRecord* object) {
     if (!Stamp(object)) return;
-    only_ = marked_ == 0 ? object : nullptr;
-    ++marked_;
+    if (marked_++ == 0) first_ = object;
   }
   // A child of an object that joined the plan may join it too.
   void Joined(const ObjectRecord* object) {
@@ -329,7 +327,7 @@ class PlanScan {
     auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(object->children, &count));
     for (std::uint32_t i = 0; i < count; ++i) Stamp(children[i]);
   }
-  ObjectRecord* First() { return marked_ == 0 ? nullptr : Ahead(only_ != nullptr ? only_ : sketch_->firstObject); }
+  ObjectRecord* First() { return marked_ == 0 ? nullptr : Ahead(EarliestMarked()); }
   ObjectRecord* Next(const ObjectRecord* object) { return Ahead(object->next); }
 
  private:
@@ -339,6 +337,29 @@ class PlanScan {
     object->visitStamp = stamp_;
     ++pending_;
     return true;
+  }
+  // Before the scan only the marked objects are stamped. The list is walked both ways from the
+  // first one marked, a step each way in turn, until every other has been met: the walk costs
+  // at most twice the stretch the marked objects span.
+  ObjectRecord* EarliestMarked() const {
+    ObjectRecord* earliest = first_;
+    std::uint32_t left = marked_ - 1;
+    const ObjectRecord* back = first_->previous;
+    const ObjectRecord* ahead = first_->next;
+    while (left != 0 && (back != nullptr || ahead != nullptr)) {
+      if (back != nullptr) {
+        if (back->visitStamp == stamp_) {
+          earliest = const_cast<ObjectRecord*>(back);
+          --left;
+        }
+        back = back->previous;
+      }
+      if (ahead != nullptr && left != 0) {
+        if (ahead->visitStamp == stamp_) --left;
+        ahead = ahead->next;
+      }
+    }
+    return earliest;
   }
   // The first stamped object from this one on, counted off; null once none is left.
   ObjectRecord* Ahead(ObjectRecord* object) {
@@ -350,11 +371,10 @@ class PlanScan {
     return nullptr;
   }
 
-  SketchRecord* sketch_;
   std::uint32_t stamp_;
   std::uint32_t pending_ = 0;
   std::uint32_t marked_ = 0;
-  ObjectRecord* only_ = nullptr;
+  ObjectRecord* first_ = nullptr;
 };
 
 // Keeps the array filled with the sketch's new plan list, its spare room given back; an empty

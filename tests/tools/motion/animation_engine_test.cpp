@@ -272,13 +272,14 @@ TEST_F(AnimationEngine, ADragKeepsThePlanItsUndoStepWasMadeFromUnlessADriverRuns
 
 // The plan holds what the drag moves and what hangs on it, in the order of the object list,
 // whatever lies between them in the list or before the dragged point; with a driver running
-// beside the drag, on a point later in the list, it holds what hangs on either.
+// beside the drag, on a point later in the list, and then another on one earlier, it holds what
+// hangs on any of them.
 TEST_F(AnimationEngine, ThePlanHoldsWhatHangsOnTheMovedPointsInListOrderAndNothingElse) {
   ObjectRecord* before = view.Point(200, 400);
   ObjectRecord* a = view.Point(100, 100);
   ObjectRecord* other = view.Point(400, 400);
   ObjectRecord* b = view.Point(300, 100);
-  view.Build(SegmentThroughTwoPointsConstruction, {before, b});
+  ObjectRecord* beforeB = view.Build(SegmentThroughTwoPointsConstruction, {before, b});
   ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
   ObjectRecord* apart = view.Build(SegmentThroughTwoPointsConstruction, {other, b});
   ObjectRecord* m = view.Build(MidpointConstruction, {ab});
@@ -310,8 +311,12 @@ TEST_F(AnimationEngine, ThePlanHoldsWhatHangsOnTheMovedPointsInListOrderAndNothi
   view.Idle();
   EXPECT_EQ(planned(), (std::vector<ObjectRecord*>{a, other, ab, apart, m, late, q, apartMiddle}));
   EXPECT_EQ(involved(), planned());
+  ASSERT_NE(Start(before, 100), nullptr);
+  view.Idle();
+  EXPECT_EQ(planned(), (std::vector<ObjectRecord*>{before, a, other, beforeB, ab, apart, m, late, q, apartMiddle}));
+  EXPECT_EQ(involved(), planned());
   EXPECT_DOUBLE_EQ(view.PositionOf(q).h, ((150 + 300) / 2.0 + 300) / 2);
-  EXPECT_DOUBLE_EQ(view.PositionOf(apartMiddle).h, (401 + 300) / 2.0);
+  EXPECT_DOUBLE_EQ(view.PositionOf(apartMiddle).h, (402 + 300) / 2.0);
   view.Release({150, 140});
   StopAllMotion(0);
 }
