@@ -5,7 +5,7 @@
 // Then the press of a drag of one point with two dependents (or of it and the other point of
 // its segment) in sketches of 2^17 to 2^22 objects: its plan, its undo step and its first
 // frame, which stay level when the press costs what the points and their dependents do, not
-// what the sketch does.
+// what the sketch does; and, beside them, the press of a drag of every free point.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -165,11 +165,21 @@ void BM_PressToFirstFrameOfAOnePointDrag(benchmark::State& state) {
   for (auto _ : state) {
     MoveRecord* moves = nullptr;
     UpdatePlanEntry* plan = nullptr;
-    // range(1) 2: the second point of the triple is dragged with the first.
-    ObjectRecord* second = scene.dragged()->next;
-    scene.dragged()->chainLink = state.range(1) == 2 ? second : nullptr;
+    // range(1) 1: the point alone; 2: the other point of its segment with it; 0: every free point.
+    ObjectRecord* roots = scene.dragged();
+    ObjectRecord* second = roots->next;
+    roots->chainLink = state.range(1) == 2 ? second : nullptr;
     second->chainLink = nullptr;
-    if (AnalyzeMotionDependencies(scene.dragged(), kDragTranslate, &moves, &plan) == 0 ||
+    if (state.range(1) == 0) {
+      ObjectRecord** tail = &roots;
+      for (ObjectRecord* each = CurrentSketch->firstObject; each != nullptr; each = each->next) {
+        if (each->constructionIndex != IndependentObjectConstruction) continue;
+        *tail = each;
+        tail = &each->chainLink;
+      }
+      *tail = nullptr;
+    }
+    if (AnalyzeMotionDependencies(roots, kDragTranslate, &moves, &plan) == 0 ||
         BeginDragMotion(RealPoint{0, 0}, moves, plan, kUndoNameTranslate) != kResultSuccess) {
       state.SkipWithError("the drag could not start");
       return;
@@ -183,7 +193,7 @@ void BM_PressToFirstFrameOfAOnePointDrag(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_PressToFirstFrameOfAOnePointDrag)
-    ->ArgsProduct({benchmark::CreateRange(1 << 17, 1 << 22, 2), {1, 2}})
+    ->ArgsProduct({benchmark::CreateRange(1 << 17, 1 << 22, 2), {1, 2, 0}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

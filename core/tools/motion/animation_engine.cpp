@@ -339,14 +339,15 @@ class PlanScan {
     return true;
   }
   // Before the scan only the marked objects are stamped. The list is walked both ways from the
-  // first one marked, a step each way in turn, until every other has been met: the walk costs
-  // at most twice the stretch the marked objects span.
+  // first one marked, a step each way in turn, until every other has been met or the walk back
+  // has reached the list's start: it costs at most twice the stretch the marked objects span,
+  // or twice the stretch before the first one marked.
   ObjectRecord* EarliestMarked() const {
     ObjectRecord* earliest = first_;
     std::uint32_t left = marked_ - 1;
     const ObjectRecord* back = first_->previous;
     const ObjectRecord* ahead = first_->next;
-    while (left != 0 && (back != nullptr || ahead != nullptr)) {
+    while (left != 0 && back != nullptr) {
       if (back != nullptr) {
         if (back->visitStamp == stamp_) {
           earliest = const_cast<ObjectRecord*>(back);
