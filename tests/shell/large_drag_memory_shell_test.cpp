@@ -65,7 +65,8 @@ SketchState StateOf(SketchRecord* sketch) {
 enum class History { kWhole, kButRedo, kNone };
 
 // Compared without a message for each of a hundred thousand objects.
-::testing::AssertionResult Same(const SketchState& now, const SketchState& expected, History history = History::kWhole) {
+::testing::AssertionResult Same(const SketchState& now, const SketchState& expected,
+                                History history = History::kWhole) {
   const bool undoSame = now.undoHead == expected.undoHead;
   const bool redoSame = now.redoHead == expected.redoHead;
   if ((history != History::kNone && !undoSame) || (history == History::kWhole && !redoSame)) {
@@ -75,7 +76,8 @@ enum class History { kWhole, kButRedo, kNone };
     return ::testing::AssertionFailure() << now.selected << " selected, " << expected.selected << " expected";
   }
   if (now.objects.size() != expected.objects.size()) {
-    return ::testing::AssertionFailure() << now.objects.size() << " objects, " << expected.objects.size() << " expected";
+    return ::testing::AssertionFailure() << now.objects.size() << " objects, " << expected.objects.size()
+                                         << " expected";
   }
   for (std::size_t i = 0; i < now.objects.size(); ++i) {
     if (!(now.objects[i] == expected.objects[i])) return ::testing::AssertionFailure() << "object " << i << " differs";

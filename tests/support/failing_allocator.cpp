@@ -14,7 +14,7 @@ struct FailurePlan {
   std::size_t failLarger = 0;  // 0: none; else requests of at least this many bytes fail
   std::size_t largeFrom = 0;   // 0: none; else the size from which requests count as large
   int largeSeen = 0;
-  int failLargeFrom = 0;       // 0: none; else the large request number from which all large fail
+  int failLargeFrom = 0;  // 0: none; else the large request number from which all large fail
   // Reserves held when the newest request failed, or -1 when it succeeded: the core retries a
   // failed request only after giving up a reserve, so fewer reserves at the next request mean
   // that the cushion absorbed the failure.

@@ -554,8 +554,8 @@ struct BatchStop {
     if (!IsLive(driver)) continue;
     const std::size_t inList = each;
     const std::size_t stop = involving[each++];
-    if (driver->button != nullptr &&
-        (places.First(driver->button) < stop || (stop != StopPlaces::kNone && !buttons.find(driver->button)->second.byStop))) {
+    if (driver->button != nullptr && (places.First(driver->button) < stop ||
+                                      (stop != StopPlaces::kNone && !buttons.find(driver->button)->second.byStop))) {
       TakeButtonFrom(driver);
     }
     if (stop == StopPlaces::kNone) continue;
