@@ -1,9 +1,11 @@
-// A drag of everything made with the mouse in the running program on a sketch of 98,305 objects
-// (a grid of point, point, segment triples, and the point pressed), and its Undo from the Edit
-// menu, while the requests that grow with the sketch fail: its undo lists, its plan, its record
-// and the lists an Undo reads the step into. Every such request, from each in turn on, fails
-// while smaller ones succeed; the person is told once that there is not enough memory and the
-// sketch, its selection and its history are as they were, or the command did all it does.
+// Commands whose lists grow with the sketch, in the running program on a sketch of 98,305 objects
+// (a grid of point, point, segment triples, and a point at the press): a drag of everything made
+// with the mouse and its Undo from the Edit menu, and Select Parents and Select Children from the
+// Edit menu, while the requests that grow with the sketch fail: the drag's undo lists, plan and
+// record, the lists an Undo reads the step into, the relatives found. Every such request, from
+// each in turn on, fails while smaller ones succeed; the person is told once that there is not
+// enough memory and the sketch, its selection and its history are as they were, or the command
+// did all it does.
 #include <gtest/gtest.h>
 
 #include <QPoint>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
@@ -90,24 +93,23 @@ enum class History { kWhole, kButRedo, kNone };
   return SketchInvariantsHold();
 }
 
-// A drag of the selection by the point at (100, 100), with Shift so that the selection moves whole.
-void DragSelection(ViewUnderTest& t) {
-  const QPoint from(100, 100);
-  t.Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::ShiftModifier);
-  for (int step = 1; step <= 3; ++step) {
-    t.Send(QEvent::MouseMove, from + QPoint(10 * step, 5 * step), Qt::LeftButton, Qt::ShiftModifier);
-    PumpEvents(20);
-  }
-  t.Send(QEvent::MouseButtonRelease, from + QPoint(30, 15), Qt::LeftButton, Qt::ShiftModifier);
-  PumpEvents(20);
-}
+void DragSelection(ViewUnderTest& t) { t.DragSelection(QPoint(100, 100)); }
 
 void Menu(ViewUnderTest& t, int row) {
   t.Command(row);
   PumpEvents(20);
 }
 
-TEST(LargeDragWithoutMemory, EachLargeRequestFailingIsToldAndChangesNothing) {
+// Only the segments, or only the points, selected.
+void SelectOnlyPoints(ViewUnderTest& t, bool points) {
+  CurrentSketchScope scope(t.sketch);
+  DeselectAll();
+  for (ObjectRecord* each = t.sketch->firstObject; each != nullptr; each = each->next) {
+    if (IsPointObject(each) == points) (void)SelectObject(each);
+  }
+}
+
+TEST(LargeListsWithoutMemory, EachLargeRequestFailingIsToldAndChangesNothing) {
   struct Case {
     const char* what;
     std::function<void(ViewUnderTest&)> prepare;  // from everything selected
@@ -118,6 +120,10 @@ TEST(LargeDragWithoutMemory, EachLargeRequestFailingIsToldAndChangesNothing) {
       {"a drag of everything", [](ViewUnderTest&) {}, DragSelection, [](ViewUnderTest& t) { Menu(t, kUndoRow); }},
       {"Undo of a drag of everything", DragSelection, [](ViewUnderTest& t) { Menu(t, kUndoRow); },
        [](ViewUnderTest& t) { Menu(t, kRedoRow); }},
+      {"Select Parents of every segment", [](ViewUnderTest& t) { SelectOnlyPoints(t, false); },
+       [](ViewUnderTest& t) { Menu(t, kSelectParentsRow); }, [](ViewUnderTest& t) { SelectOnlyPoints(t, false); }},
+      {"Select Children of every point", [](ViewUnderTest& t) { SelectOnlyPoints(t, true); },
+       [](ViewUnderTest& t) { Menu(t, kSelectChildrenRow); }, [](ViewUnderTest& t) { SelectOnlyPoints(t, true); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,9 +143,9 @@ TEST(LargeDragWithoutMemory, EachLargeRequestFailingIsToldAndChangesNothing) {
     }
     t.ChooseTool(kToolTranslateArrow);
     Menu(t, kSelectAllRow);
+    ASSERT_EQ(StateOf(t.sketch).selected, 3 * kTriples + 1);
     c.prepare(t);
     SketchState before = StateOf(t.sketch);
-    ASSERT_EQ(before.selected, 3 * kTriples + 1);
     // What the command leaves with memory to spare.
     c.command(t);
     const SketchState done = StateOf(t.sketch);
