@@ -46,7 +46,8 @@ bool IsLive(const MotionDriver* driver) { return driver->stopPending == 0; }
 // object is listed by at most one live driver, and this answers what a search of the list would.
 struct DriverIndex {
   SketchRecord* sketch = nullptr;  // null while no scope lives, or when the list broke the rule
-  std::unordered_map<const ObjectRecord*, MotionDriver*> listed;
+  // An entry for each object a driver lists: an animation of every point has one for each.
+  CoreHashMap<const ObjectRecord*, MotionDriver*> listed;
 };
 DriverIndex Index;
 CORE_STATE(Index);
@@ -65,8 +66,10 @@ void ForgetListed(MotionDriver* driver) {
   }
 }
 
-// Puts a started driver's objects in the index; false when another live driver lists one.
-bool NoteListed(MotionDriver* driver) {
+// Puts a started driver's objects in the index; false when another live driver lists one, or
+// when there is no memory for the entries: either way the index is then given up for the
+// search of the driver list, which answers the same.
+bool NoteListed(MotionDriver* driver) try {
   std::int32_t parameter = 0;
   for (std::int32_t n = 0;; ++n) {
     ObjectRecord* object = MotionDriverListed(driver, n, &parameter);
@@ -74,6 +77,8 @@ bool NoteListed(MotionDriver* driver) {
     const auto [place, added] = Index.listed.emplace(object, driver);
     if (!added && place->second != driver) return false;
   }
+} catch (const std::bad_alloc&) {
+  return false;
 }
 
 void MarkMotionGroupsForFront() {
