@@ -1,11 +1,11 @@
 // Commands whose lists grow with the sketch, in the running program on a sketch of 98,305 objects
 // (a grid of point, point, segment triples, and a point at the press): a drag of everything made
-// with the mouse and its Undo from the Edit menu, and Select Parents and Select Children from the
-// Edit menu, while the requests that grow with the sketch fail: the drag's undo lists, plan and
-// record, the lists an Undo reads the step into, the relatives found. Every such request, from
-// each in turn on, fails while smaller ones succeed; the person is told once that there is not
-// enough memory and the sketch, its selection and its history are as they were, or the command
-// did all it does.
+// with the mouse and its Undo, Cut of everything, and Select Parents and Select Children, each
+// from the Edit menu, while the requests that grow with the sketch fail: the drag's undo lists,
+// plan and record, the lists an Undo reads the step into, the lists a copy sorts the objects
+// into, the relatives found. Every such request, from each in turn on, fails while smaller ones
+// succeed; the person is told once that there is not enough memory and the sketch, its selection
+// and its history are as they were, or the command did all it does.
 #include <gtest/gtest.h>
 
 #include <QPoint>
@@ -120,6 +120,8 @@ TEST(LargeListsWithoutMemory, EachLargeRequestFailingIsToldAndChangesNothing) {
       {"a drag of everything", [](ViewUnderTest&) {}, DragSelection, [](ViewUnderTest& t) { Menu(t, kUndoRow); }},
       {"Undo of a drag of everything", DragSelection, [](ViewUnderTest& t) { Menu(t, kUndoRow); },
        [](ViewUnderTest& t) { Menu(t, kRedoRow); }},
+      {"Cut of everything", [](ViewUnderTest&) {}, [](ViewUnderTest& t) { Menu(t, kCutRow); },
+       [](ViewUnderTest& t) { Menu(t, kUndoRow); }},
       {"Select Parents of every segment", [](ViewUnderTest& t) { SelectOnlyPoints(t, false); },
        [](ViewUnderTest& t) { Menu(t, kSelectParentsRow); }, [](ViewUnderTest& t) { SelectOnlyPoints(t, false); }},
       {"Select Children of every point", [](ViewUnderTest& t) { SelectOnlyPoints(t, true); },
