@@ -70,17 +70,7 @@ void SelectOnly(ViewUnderTest& t, const std::vector<ObjectRecord*>& objects) {
   for (ObjectRecord* object : objects) (void)SelectObject(object);
 }
 
-// A drag of the selection by the point at (100, 100), with Shift so that the selection moves whole.
-void DragSelection(ViewUnderTest& t) {
-  const QPoint from(100, 100);
-  t.Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::ShiftModifier);
-  for (int step = 1; step <= 3; ++step) {
-    t.Send(QEvent::MouseMove, from + QPoint(10 * step, 5 * step), Qt::LeftButton, Qt::ShiftModifier);
-    PumpEvents(20);
-  }
-  t.Send(QEvent::MouseButtonRelease, from + QPoint(30, 15), Qt::LeftButton, Qt::ShiftModifier);
-  PumpEvents(20);
-}
+void DragSelection(ViewUnderTest& t) { t.DragSelection(QPoint(100, 100)); }
 
 TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) {
   struct Case {

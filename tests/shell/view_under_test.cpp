@@ -81,3 +81,13 @@ ObjectRecord* ViewUnderTest::TypeCaption(QPoint at, const std::string& text) {
   }
   return nullptr;
 }
+
+void ViewUnderTest::DragSelection(QPoint from) {
+  Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::ShiftModifier);
+  for (int step = 1; step <= 3; ++step) {
+    Send(QEvent::MouseMove, from + QPoint(10 * step, 5 * step), Qt::LeftButton, Qt::ShiftModifier);
+    PumpEvents(20);
+  }
+  Send(QEvent::MouseButtonRelease, from + QPoint(30, 15), Qt::LeftButton, Qt::ShiftModifier);
+  PumpEvents(20);
+}

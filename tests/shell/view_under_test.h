@@ -28,6 +28,9 @@ struct ViewUnderTest {
   Objects Selection() const;
   // A caption typed at the point, as a person types it; editing ends with a click elsewhere.
   ObjectRecord* TypeCaption(QPoint at, const std::string& text);
+  // A drag of the selection by the object at the point, 30 pixels across and 15 down in three
+  // moves, with Shift so that the selection moves whole.
+  void DragSelection(QPoint from);
 
   RunningProgram program;
   CScribbleDoc* document = nullptr;

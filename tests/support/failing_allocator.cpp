@@ -12,6 +12,9 @@ struct FailurePlan {
   int failFrom = 0;      // 0: none; else the request number from which all fail
   int failOnly = 0;      // 0: none; else the one request number that fails
   std::size_t failLarger = 0;  // 0: none; else requests of at least this many bytes fail
+  std::size_t largeFrom = 0;   // 0: none; else the size from which requests count as large
+  int largeSeen = 0;
+  int failLargeFrom = 0;  // 0: none; else the large request number from which all large fail
   // Reserves held when the newest request failed, or -1 when it succeeded: the core retries a
   // failed request only after giving up a reserve, so fewer reserves at the next request mean
   // that the cushion absorbed the failure.
@@ -33,6 +36,10 @@ bool ShouldFail(std::size_t size) {
   if (gPlan.failFrom != 0 && gPlan.seen >= gPlan.failFrom) fail = true;
   if (gPlan.failOnly != 0 && gPlan.seen == gPlan.failOnly) fail = true;
   if (gPlan.failLarger != 0 && size >= gPlan.failLarger) fail = true;
+  if (gPlan.largeFrom != 0 && gPlan.failLargeFrom != 0 && size >= gPlan.largeFrom &&
+      ++gPlan.largeSeen >= gPlan.failLargeFrom) {
+    fail = true;
+  }
   if (fail) ++gPlan.failed;
   gPlan.reservesAtFailure = fail ? ReservesHeld() : -1;
   return fail;
@@ -69,12 +76,20 @@ void FailingAllocator::FailNext(int requests) { gPlan.failNext = requests; }
 void FailingAllocator::FailFromRequest(int request) { gPlan.failFrom = gPlan.seen + request; }
 void FailingAllocator::FailOnlyRequest(int request) { gPlan.failOnly = gPlan.seen + request; }
 void FailingAllocator::FailRequestsOfAtLeast(std::size_t bytes) { gPlan.failLarger = bytes; }
+void FailingAllocator::FailFromRequestOfAtLeast(int request, std::size_t bytes) {
+  gPlan.largeFrom = bytes;
+  gPlan.largeSeen = 0;
+  gPlan.failLargeFrom = request;
+}
 void FailingAllocator::Heal() {
+  gPlan.largeFrom = 0;
+  gPlan.failLargeFrom = 0;
   gPlan.failLarger = 0;
   gPlan.failNext = 0;
   gPlan.failFrom = 0;
   gPlan.failOnly = 0;
 }
 int FailingAllocator::Requests() const { return gPlan.seen; }
+int FailingAllocator::LargeRequests() const { return gPlan.largeSeen; }
 int FailingAllocator::Failures() const { return gPlan.failed - gPlan.absorbed; }
 int FailingAllocator::AbsorbedFailures() const { return gPlan.absorbed; }

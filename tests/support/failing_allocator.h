@@ -9,6 +9,8 @@
 //   allocator.FailFromRequest(5);   // the fifth request from now and every later one fail
 //   allocator.FailOnlyRequest(3);   // only the third request from now fails
 //   allocator.FailRequestsOfAtLeast(1 << 24);  // every request of 16 MiB or more fails
+//   allocator.FailFromRequestOfAtLeast(3, 1 << 16);  // of those of 64 KiB or more, the third
+//                                                    // from now and every later one fail
 //   allocator.Heal();               // everything succeeds again
 //
 //   FailingAllocator cushioned(FailingAllocator::Cushion::kFull);
@@ -32,12 +34,18 @@ class FailingAllocator {
   void FailFromRequest(int request);
   void FailOnlyRequest(int request);
   void FailRequestsOfAtLeast(std::size_t bytes);
+  // Counts the requests of at least bytes from now on, and fails the one of that number and every
+  // later one of them, while smaller requests succeed: the lists and records that grow with a
+  // large sketch, from each in turn on.
+  void FailFromRequestOfAtLeast(int request, std::size_t bytes);
   void Heal();
 
   // Requests seen (allocations and reallocations, not the cushion's own reserves when it starts
   // full), the failures that reached the core's caller, and apart from them the failures after
   // which the cushion gave up a reserve so that the retried request could succeed.
   int Requests() const;
+  // Those of at least the size FailFromRequestOfAtLeast counts.
+  int LargeRequests() const;
   int Failures() const;
   int AbsorbedFailures() const;
 

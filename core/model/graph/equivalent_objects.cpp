@@ -2,9 +2,9 @@
 // duplicate rule, so that the same construction on the same parents is never built twice.
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
-#include <vector>
+#include <new>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/equivalent_objects.h"
@@ -96,7 +96,8 @@ struct ChildrenByData {
   ObjectRecord* last = nullptr;
   std::uint32_t structure = 0;
   std::uint64_t edits = 0;
-  std::unordered_map<std::uint64_t, std::vector<ObjectRecord*>> byKey;
+  // One entry for each child of the parent: a point may have as many children as the sketch.
+  CoreHashMap<std::uint64_t, CoreVector<ObjectRecord*>> byKey;
 };
 ChildrenByData Index;
 CORE_STATE(Index);
@@ -112,6 +113,14 @@ bool IndexStands(const ObjectRecord* parent) {
          Index.children == parent->children && Index.count == count && Index.last == LastChild(parent, count);
 }
 
+// An index that could not be made whole is dropped: the search reads the parent's own list.
+void DropIndex() {
+  Index.byKey.clear();
+  Index.parent = nullptr;
+  Index.sketch = nullptr;
+}
+
+// Throws std::bad_alloc.
 void Keep(ObjectRecord* child) {
   if (ComparesData(ActiveRules->construction(child->constructionIndex).duplicateRule)) {
     Index.byKey[DataKey(child->constructionIndex, child->data)].push_back(child);
@@ -129,12 +138,19 @@ void SeeParent(ObjectRecord* parent) {
   Index.edits = EditsInPlace;
 }
 
-void IndexChildren(ObjectRecord* parent) {
-  Index.byKey.clear();
+// False when there is no memory for the index, which is then dropped.
+bool IndexChildren(ObjectRecord* parent) {
+  DropIndex();
   std::uint32_t count = 0;
   auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(parent->children, &count));
-  for (std::uint32_t i = 0; i < count; ++i) Keep(children[i]);
+  try {
+    for (std::uint32_t i = 0; i < count; ++i) Keep(children[i]);
+  } catch (const std::bad_alloc&) {
+    DropIndex();
+    return false;
+  }
   SeeParent(parent);
+  return true;
 }
 
 }  // namespace
@@ -159,7 +175,12 @@ void NoteBuiltObject(ObjectRecord* object, std::uint32_t structureBefore) {
   }
   // Joined once at the end of the list, the new object joins the index.
   if (count != Index.count + 1 || LastChild(parent, count) != object) return;
-  Keep(object);
+  try {
+    Keep(object);
+  } catch (const std::bad_alloc&) {
+    DropIndex();
+    return;
+  }
   SeeParent(parent);
 }
 
@@ -191,8 +212,8 @@ ObjectRecord* FindEquivalentObject(std::int32_t rule, PointerList parents, Point
   }
   std::uint32_t childCount = 0;
   auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(searched->children, &childCount));
-  if (ComparesData(rule) && childCount >= kIndexedChildren && CurrentSketch != nullptr) {
-    if (!IndexStands(searched)) IndexChildren(searched);
+  if (ComparesData(rule) && childCount >= kIndexedChildren && CurrentSketch != nullptr &&
+      (IndexStands(searched) || IndexChildren(searched))) {
     const auto found = Index.byKey.find(DataKey(constructionIndex, data));
     children = found != Index.byKey.end() ? found->second.data() : nullptr;
     childCount = found != Index.byKey.end() ? static_cast<std::uint32_t>(found->second.size()) : 0;

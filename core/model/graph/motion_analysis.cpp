@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <iterator>
-#include <vector>
 
 #include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
@@ -639,7 +639,14 @@ MoveRecord* BuildMoveList(UpdatePlanEntry* plan, std::int32_t moving) {
   // after all of its followers have been settled: a record nothing follows that does not move
   // directly goes, and the one it followed may then go too. The records kept close up in one
   // pass, their links to the records they follow renumbered.
-  std::vector<std::int32_t> kept(static_cast<std::size_t>(count), 0);
+  // One entry for each moving object: a drag of everything has one for each object.
+  CoreVector<std::int32_t> kept;
+  try {
+    kept.resize(static_cast<std::size_t>(count), 0);
+  } catch (const std::bad_alloc&) {
+    FreeCoreMemory(list);
+    return nullptr;
+  }
   for (std::int32_t i = count - 1; i >= 0; --i) {
     const MoveRecord& move = list[i];
     if (move.followerCount != 0 || (move.flags & kMotionDirect) != 0) {

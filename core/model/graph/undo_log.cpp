@@ -582,10 +582,18 @@ class PlayedRuns {
   if (sketch == nullptr) return kResultNothingToUndo;
   UndoRecord* record = undo ? sketch->undoHead : sketch->redoHead;
   if (record == nullptr) return kResultNothingToUndo;
+  // A step that cannot be played leaves the selection as it was too: it is kept, oldest first,
+  // to be made again.
+  SelectionList selected;
+  if (!SelectionOldestFirst(sketch, &selected)) return kResultOutOfMemory;
   DeselectAll();
   const ResultCode result = PlayUndoRecordChunks(record, undo);
   if (sketch == FrontSketch) MarkCommandGroupDirty(kGroupUndo);
-  if (result != kResultSuccess) return result;
+  if (result != kResultSuccess) {
+    DeselectAll();
+    for (ObjectRecord* object : selected) (void)SelectObject(object);
+    return result;
+  }
   if (undo) {
     sketch->redoHead = record;
     SetUndoHead(Header(record)->older);

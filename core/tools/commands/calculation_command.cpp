@@ -1,6 +1,7 @@
 #include "core/tools/commands/calculation_command.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/expr/calculation_edits.h"
@@ -12,6 +13,7 @@
 #include "core/expr/number_tokens.h"
 #include "core/expr/parameter_dialog.h"
 #include "core/expr/parameters.h"
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/owned_handle.h"
@@ -220,10 +222,10 @@ void CheckTrigUnits(SketchRecord* sketch, const ExpressionDefinition& definition
 
 // The derivatives that follow the function, each after the one it differentiates: its own, those
 // of the functions that call it, and the derivatives of those, found without recursion.
-bool RederiveDependentDerivatives(SketchRecord* sketch, ObjectRecord* function, PointerList* list) {
+bool RederiveDependentDerivatives(SketchRecord* sketch, ObjectRecord* function, PointerList* list) try {
   const std::uint32_t visited = ++sketch->visitGeneration;
   function->visitStamp = visited;
-  std::vector<ObjectRecord*> pending{function};
+  CoreVector<ObjectRecord*> pending{function};  // as many as the functions built on this one
   while (!pending.empty()) {
     ObjectRecord* each = pending.back();
     pending.pop_back();
@@ -240,6 +242,8 @@ bool RederiveDependentDerivatives(SketchRecord* sketch, ObjectRecord* function, 
     }
   }
   return true;
+} catch (const std::bad_alloc&) {
+  return false;
 }
 
 void FreeEditParts(CalculationEditPart* parts, std::uint32_t count) {

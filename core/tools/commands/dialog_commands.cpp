@@ -143,10 +143,10 @@ ResultCode ActionButtonCommand(std::uint32_t type) {
   std::uint32_t count = 0;
   PointerList targets = 0;
   // An Animate button animates what animating the selection would move.
-  const std::vector<AnimationTarget> animated =
-      action == kButtonAnimate ? DefaultAnimationTargets(ChainSelection()) : std::vector<AnimationTarget>{};
+  CoreVector<AnimationTarget> animated;
   bool listed = true;
   if (action == kButtonAnimate) {
+    listed = DefaultAnimationTargets(ChainSelection(), &animated);
     for (const AnimationTarget& target : animated) listed = listed && PointerListAppend(&targets, target.object);
   } else if (action != kLinkButton) {
     listed = SelectionToPointerList(&count, &targets, 0);

@@ -1,7 +1,8 @@
 #include "core/tools/commands/parametric_colour_command.h"
 
-#include <vector>
+#include <new>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/result_code.h"
@@ -29,8 +30,8 @@ ParametricColourSettings LastSettings{0, kColourRepeatOnce, 0.0, 1.0};
 CORE_STATE(LastSettings);
 
 struct ColouringBatch {
-  std::vector<ObjectRecord*> targets;
-  std::vector<ObjectRecord*> values;  // newest selected first
+  CoreVector<ObjectRecord*> targets;  // one for each selected point or path
+  CoreVector<ObjectRecord*> values;   // newest selected first, three at most
   ColourRecord record;
 };
 
@@ -60,14 +61,18 @@ ObjectRecord* MakeColouring(std::int32_t index, void* context, CreationStatus* s
 ResultCode ParametricColorCommand(std::uint32_t three) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   ColouringBatch batch{};
-  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && each != kNotLinked;
-       each = each->selectionLink) {
-    if (CategoryIsA(each->category, kMeasurementCategory)) {
-      if (batch.values.size() < 3) batch.values.push_back(each);
-    } else if (CategoryIsA(each->category, kPointlikeObjectCategory) ||
-               CategoryIsA(each->category, kGeometricPathCategory)) {
-      batch.targets.push_back(each);
+  try {
+    for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && each != kNotLinked;
+         each = each->selectionLink) {
+      if (CategoryIsA(each->category, kMeasurementCategory)) {
+        if (batch.values.size() < 3) batch.values.push_back(each);
+      } else if (CategoryIsA(each->category, kPointlikeObjectCategory) ||
+                 CategoryIsA(each->category, kGeometricPathCategory)) {
+        batch.targets.push_back(each);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;  // before the dialog: nothing is asked, nothing made
   }
   const std::size_t wanted = three != 0 ? 3 : 1;
   if (batch.targets.empty() || batch.values.size() != wanted) return kResultSuccess;

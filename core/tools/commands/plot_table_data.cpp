@@ -1,9 +1,11 @@
 #include "core/tools/commands/plot_table_data.h"
 
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/result_code.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/tables.h"
@@ -29,9 +31,10 @@ constexpr std::int32_t kPlotTableCaptionItem = 0;
 
 std::int32_t ColumnOfItem(std::int32_t item) { return item - (kPlotTableFirstColumnItem - 1); }
 
-// The pairs of the rows whose two chosen cells read as numbers; a polar angle in radians.
-std::vector<PlottedPair> ReadPairs(const PlotTableDataRecord* record) {
-  std::vector<PlottedPair> pairs;
+// The pairs of the rows whose two chosen cells read as numbers; a polar angle in radians. One for
+// each row of the table. Throws std::bad_alloc.
+CoreVector<PlottedPair> ReadPairs(const PlotTableDataRecord* record) {
+  CoreVector<PlottedPair> pairs;
   const TableRecord* data = TableData(record->table);
   const std::int32_t first = ColumnOfItem(record->firstItem);
   const std::int32_t second = ColumnOfItem(record->secondItem);
@@ -69,7 +72,7 @@ ResultCode PlotTableDataCommand(std::uint32_t) {
   ObjectRecord* table = CurrentSketch->selectionHead;
   if (table == nullptr || table->selectionLink != nullptr || !IsTableObject(table)) return kResultSuccess;
   const TableRecord* data = TableData(table);
-  std::vector<std::int32_t> numeric;
+  std::vector<std::int32_t> numeric;  // two columns at most
   for (std::int32_t column = 1; column < data->columns && numeric.size() < 2; ++column) {
     if (ColumnHasNumericCell(table, column)) numeric.push_back(column);
   }
@@ -85,7 +88,13 @@ ResultCode PlotTableDataCommand(std::uint32_t) {
   record.polar = system != nullptr && CoordinateSystemOf(system)->gridForm == kPolarGrid ? 1 : 0;
   record.lastItem = data->columns - 1 + kPlotTableFirstColumnItem - 1;
   if (RunDialogByKind(kPlotTableDataDialog, &record, nullptr, kTablesHelp, 0) != 1) return kResultSuccess;
-  const std::vector<PlottedPair> pairs = ReadPairs(&record);
+  CoreVector<PlottedPair> pairs;
+  try {
+    pairs = ReadPairs(&record);
+  } catch (const std::bad_alloc&) {
+    (void)AlertByCode(kResultOutOfMemory, false);  // a notice: nothing was made
+    return kResultOutOfMemory;
+  }
   if (pairs.empty()) {
     (void)AlertByCode(kNoPlottableData, false);  // a notice: only OK to press
     return kNoPlottableData;

@@ -1,7 +1,8 @@
 #include "core/tools/commands/selection_commands.h"
 
-#include <vector>
+#include <new>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/owned_handle.h"
 #include "core/foundation/pointer_list.h"
@@ -63,22 +64,27 @@ ResultCode SelectRelativesCommand(std::uint32_t children) {
   const auto chosen = [kept, added](const ObjectRecord* object) {
     return object->visitStamp == kept || object->visitStamp == added;
   };
-  std::vector<ObjectRecord*> newlySelected;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    ObjectRecord* object = selected[i];
-    std::uint32_t length = 0;
-    auto** relatives = reinterpret_cast<ObjectRecord**>(PointerListItems(children != 0 ? object->children : object->parents, &length));
-    bool replaced = false;
-    for (std::uint32_t j = 0; j < length; ++j) {
-      ObjectRecord* relative = relatives[j];
-      if (relative == nullptr || !Selectable(relative)) continue;
-      if (!replaced && chosen(object)) object->visitStamp = dropped;
-      replaced = true;
-      if (!chosen(relative)) {
-        relative->visitStamp = added;
-        newlySelected.push_back(relative);
+  // The turns touch only visit stamps: without memory for the new relatives nothing has changed.
+  CoreVector<ObjectRecord*> newlySelected;
+  try {
+    for (std::uint32_t i = 0; i < n; ++i) {
+      ObjectRecord* object = selected[i];
+      std::uint32_t length = 0;
+      auto** relatives = reinterpret_cast<ObjectRecord**>(PointerListItems(children != 0 ? object->children : object->parents, &length));
+      bool replaced = false;
+      for (std::uint32_t j = 0; j < length; ++j) {
+        ObjectRecord* relative = relatives[j];
+        if (relative == nullptr || !Selectable(relative)) continue;
+        if (!replaced && chosen(object)) object->visitStamp = dropped;
+        replaced = true;
+        if (!chosen(relative)) {
+          relative->visitStamp = added;
+          newlySelected.push_back(relative);
+        }
       }
     }
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
   }
   // Out of the selection: the objects that gave way, and those that came back, which go to its
   // head again with the new ones.

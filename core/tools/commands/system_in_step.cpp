@@ -14,13 +14,15 @@
 
 namespace {
 
-// The objects made after the given one (null: all of them), oldest first.
-std::vector<ObjectRecord*> ObjectsAfter(ObjectRecord* before) {
-  std::vector<ObjectRecord*> made;
-  for (ObjectRecord* o = before != nullptr ? before->next : CurrentSketch->firstObject; o != nullptr; o = o->next) {
-    made.push_back(o);
+// The objects from first to the end of the sketch, chained oldest first; their count. A plot
+// of a table makes a point for each of its rows: no list of them is made.
+std::uint32_t ChainFrom(ObjectRecord* first) {
+  std::uint32_t count = 0;
+  for (ObjectRecord* o = first; o != nullptr; o = o->next) {
+    o->chainLink = o->next;
+    ++count;
   }
-  return made;
+  return count;
 }
 
 ObjectRecord* ChainOf(const std::vector<ObjectRecord*>& objects) {
@@ -30,18 +32,18 @@ ObjectRecord* ChainOf(const std::vector<ObjectRecord*>& objects) {
   return objects.empty() ? nullptr : objects.front();
 }
 
-// The system's pieces shown again first, then the objects made (a new system's pieces before
-// what is built on it).
-bool RecordStep(const std::vector<ObjectRecord*>& made, const std::vector<ObjectRecord*>& shown) {
+// The system's pieces shown again first, then the objects made from first on (a new system's
+// pieces before what is built on it).
+bool RecordStep(ObjectRecord* first, const std::vector<ObjectRecord*>& shown) {
   const UndoNameSpec name{kUndoNameConstruct, kUndoVariantDerived, false, nullptr};
-  const auto madeCount = static_cast<std::uint32_t>(made.size());
+  const std::uint32_t madeCount = ChainFrom(first);
   const auto shownCount = static_cast<std::uint32_t>(shown.size());
   const std::size_t payload = UndoObjectListSize(kUndoShown, shownCount) + UndoObjectListSize(kUndoCreated, madeCount);
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, (shownCount != 0) + (madeCount != 0), payload, &cursor);
   if (record == nullptr) return false;
   if (shownCount != 0) cursor = PutUndoObjectList(cursor, shownCount, ChainOf(shown), kUndoShown);
-  if (madeCount != 0) cursor = PutUndoObjectList(cursor, madeCount, ChainOf(made), kUndoCreated);
+  if (madeCount != 0) cursor = PutUndoObjectList(cursor, madeCount, first, kUndoCreated);
   CommitUndoRecord(record);
   return true;
 }
@@ -63,9 +65,14 @@ ObjectRecord* SystemForStep(std::int32_t gridForm, double fitX, double fitY, std
 }
 
 bool KeepOrTakeBackStep(ObjectRecord* before, const std::vector<ObjectRecord*>& shown, bool made) {
-  const std::vector<ObjectRecord*> objects = ObjectsAfter(before);
-  if (made && RecordStep(objects, shown)) return true;
-  for (auto o = objects.rbegin(); o != objects.rend(); ++o) UndoBatchItem(0, nullptr, *o, kCreatedNew);
+  ObjectRecord* first = before != nullptr ? before->next : CurrentSketch->firstObject;
+  if (made && RecordStep(first, shown)) return true;
+  // Newest first, each the last of the sketch as it goes.
+  for (ObjectRecord* o = CurrentSketch->lastObject; o != nullptr && o != before;) {
+    ObjectRecord* previous = o->previous;
+    UndoBatchItem(0, nullptr, o, kCreatedNew);
+    o = previous;
+  }
   for (ObjectRecord* o : shown) SetObjectHidden(o, kHiddenByUser);
   return false;
 }

@@ -1,9 +1,11 @@
 #include "core/tools/commands/text_stacking.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <new>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/memory.h"
 #include "core/geometry/point_transforms.h"
 #include "core/model/graph/motion_analysis.h"
@@ -46,17 +48,18 @@ bool MovesFreely(const ObjectRecord* object) {
   return code == kDragValue || code == kDragNone;
 }
 
-// The selected texts that move freely, oldest selected first.
-std::vector<ObjectRecord*> StackedTexts() {
-  std::vector<ObjectRecord*> texts;
+// The selected texts that move freely, oldest selected first. Throws std::bad_alloc.
+CoreVector<ObjectRecord*> StackedTexts() {
+  CoreVector<ObjectRecord*> texts;
   for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) {
-    if (each->defined != 0 && MovesFreely(each)) texts.insert(texts.begin(), each);
+    if (each->defined != 0 && MovesFreely(each)) texts.push_back(each);
   }
+  std::reverse(texts.begin(), texts.end());  // the selection is newest first
   return texts;
 }
 
 // The gap of the column the texts already form, or -1 when they form none.
-std::int32_t ColumnGap(const std::vector<ObjectRecord*>& texts) {
+std::int32_t ColumnGap(const CoreVector<ObjectRecord*>& texts) {
   const std::int32_t gap = texts[1]->bounds.top - texts[0]->bounds.bottom;
   if (gap < 0) return -1;
   for (std::size_t i = 1; i < texts.size(); ++i) {
@@ -109,15 +112,24 @@ bool WaitForNextStep(std::uint32_t milliseconds) {
 
 bool StackTextObjects() {
   if (CurrentSketch == nullptr) return false;
-  const std::vector<ObjectRecord*> texts = StackedTexts();
-  if (texts.size() < 2) return false;
+  // The lists hold each selected text: without memory for them nothing moves and the person is
+  // told.
+  CoreVector<ObjectRecord*> texts;
+  CoreVector<Slide> slides;
+  try {
+    texts = StackedTexts();
+    if (texts.size() < 2) return false;
+    slides.reserve(texts.size());
+  } catch (const std::bad_alloc&) {
+    (void)AlertByCode(kResultOutOfMemory, false);
+    return true;
+  }
 
   const std::int32_t oldGap = ColumnGap(texts);
   const bool widen = oldGap >= 0 && oldGap <= kWidestKeptGap;
   const std::int32_t gap = widen ? oldGap + 1 : kFreshGap;
   const int steps = widen ? 1 : kFreshSteps;
 
-  std::vector<Slide> slides;
   std::int32_t nextTop = texts[0]->bounds.top;
   for (ObjectRecord* text : texts) {
     const ShortRect& bounds = text->bounds;

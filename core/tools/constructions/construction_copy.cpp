@@ -1,7 +1,6 @@
 #include "core/tools/constructions/construction_copy.h"
 
 #include <new>
-#include <vector>
 
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
@@ -95,8 +94,9 @@ class CopyMarks {
   }
 
   std::uint32_t base_;
-  // First in, first out: the objects from next on in Run wait.
-  std::vector<ObjectRecord*> queue_;
+  // First in, first out: the objects from next on in Run wait. A copy of everything queues every
+  // object of the sketch.
+  CoreVector<ObjectRecord*> queue_;
 };
 
 // Each dependant is looked at once, however many paths lead to it, without recursion: chains
@@ -107,7 +107,7 @@ class CopyMarks {
 void SelectDependants(SelectionList* selected, bool all) {
   const std::uint32_t seen = ++CurrentSketch->visitGeneration;
   for (ObjectRecord* object : *selected) object->visitStamp = seen;
-  std::vector<ObjectRecord*> pending(selected->begin(), selected->end());
+  CoreVector<ObjectRecord*> pending(selected->begin(), selected->end());
   while (!pending.empty()) {
     ObjectRecord* object = pending.back();
     pending.pop_back();
@@ -149,7 +149,7 @@ CopyClassification ClassifySelectionForCopy(std::span<ObjectRecord* const> selec
   if (CurrentSketch == nullptr) return table;
   CopyMarks marks(CurrentSketch);
   marks.Run(selected);
-  std::vector<ToolStreamEntry> results;
+  CoreVector<ToolStreamEntry> results;
   for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
     const CopyMark mark = marks.Of(object);
     if (mark == CopyMark::kGiven && !IsSelected(object)) table.entries.push_back({object, object->hidden});
@@ -174,7 +174,12 @@ void FreeCopiedConstruction(CopiedConstruction* copy) {
   if (sketch == nullptr || sketch->selectionHead == nullptr) return kResultSuccess;
   SelectionList selected;
   if (!ExtendSelectionForCopy(cut, &selected)) return kResultOutOfMemory;
-  const CopyClassification table = ClassifySelectionForCopy(selected);
+  CopyClassification table;
+  try {
+    table = ClassifySelectionForCopy(selected);
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
   if (table.givenCount == 0) return kResultSuccess;
   GetSelectionExtent(&copy->extent, false, true);
   StreamHandle stream = 0;

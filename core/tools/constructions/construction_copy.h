@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "core/files/sketch_stream.h"
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
 #include "core/model/graph/selection.h"
@@ -16,7 +16,7 @@
 // in the order of selecting), then the results in object order. A given with parents is copied
 // as a free object; a result that was not selected is copied hidden.
 struct CopyClassification {
-  std::vector<ToolStreamEntry> entries;
+  CoreVector<ToolStreamEntry> entries;
   std::uint32_t givenCount = 0;
 };
 
@@ -24,7 +24,9 @@ struct CopyClassification {
 // copy only those that do not exist at present. Puts the selection then in the list, oldest
 // first; false, with the selection as it was, when memory for the list ran out.
 [[nodiscard]] bool ExtendSelectionForCopy(bool cut, SelectionList* selected);
-// The copy of the selection given oldest first (as SelectionOldestFirst gives it).
+// The copy of the selection given oldest first (as SelectionOldestFirst gives it). Its lists hold
+// an entry for each object copied: throws std::bad_alloc when there is no room for them, before
+// anything has changed.
 CopyClassification ClassifySelectionForCopy(std::span<ObjectRecord* const> selected);
 
 // A copied construction: its tool stream in core memory and the area of the copied objects.

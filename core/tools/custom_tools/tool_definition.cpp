@@ -1,11 +1,11 @@
 #include "core/tools/custom_tools/tool_definition.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <vector>
+#include <new>
 
 #include "core/files/sketch_stream.h"
 #include "core/files/streams.h"
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_parents.h"
 #include "core/model/graph/object_labels.h"
@@ -44,6 +44,7 @@ class ToolMarks {
   }
 
   // Objects are walked in construction order, so every parent is marked before its children.
+  // Throws std::bad_alloc: the marks hold an entry for each selected object and each built on them.
   void Run(SketchRecord* sketch) {
     for (ObjectRecord* object = sketch->selectionHead; object != nullptr && object != kNotLinked;
          object = object->selectionLink) {
@@ -85,7 +86,7 @@ class ToolMarks {
   // unselected objects in between as needed steps.
   void Choose(ObjectRecord* object) {
     marks_[object] = ToolMark::kChosen;
-    std::vector<ObjectRecord*> pending{object};
+    CoreVector<ObjectRecord*> pending{object};
     while (!pending.empty()) {
       ObjectRecord* each = pending.back();
       pending.pop_back();
@@ -101,14 +102,14 @@ class ToolMarks {
     }
   }
 
-  std::unordered_map<const ObjectRecord*, ToolMark> marks_;
+  CoreHashMap<const ObjectRecord*, ToolMark> marks_;
   std::int32_t includeMissing_ = -1;  // not asked yet
 };
 
 // The givens newest selected first (the stream lists them oldest first), then the steps in
-// construction order; needed steps are hidden.
-std::vector<ToolStreamEntry> ToolTable(SketchRecord* sketch, const ToolMarks& marks, std::uint32_t* givenCount) {
-  std::vector<ToolStreamEntry> table;
+// construction order; needed steps are hidden. Throws std::bad_alloc.
+CoreVector<ToolStreamEntry> ToolTable(SketchRecord* sketch, const ToolMarks& marks, std::uint32_t* givenCount) {
+  CoreVector<ToolStreamEntry> table;
   for (ObjectRecord* object = sketch->selectionHead; object != nullptr && object != kNotLinked;
        object = object->selectionLink) {
     if (marks.Of(object) == ToolMark::kGiven) table.push_back({object, object->hidden});
@@ -192,14 +193,19 @@ std::int32_t SlotRequirement(const ObjectRecord* step, std::uint32_t count, std:
 // Each given asks only for what the steps need of it. Every object starts as any object; the
 // steps, last first, join what they are into their own requirement and what each parent slot takes
 // into the parent's; an image passes its requirement on to its pre-image. A given whose
-// requirements have nothing in common asks for its own kind.
-void GeneraliseGivens(SketchRecord* tool) {
+// requirements have nothing in common asks for its own kind. False when there is no memory for
+// the requirements, one for each object of the tool.
+[[nodiscard]] bool GeneraliseGivens(SketchRecord* tool) {
   CurrentSketchScope scope(tool);
-  std::unordered_map<const ObjectRecord*, std::int32_t> required;
-  std::vector<const ObjectRecord*> steps;
-  for (const ObjectRecord* object = tool->firstObject; object != nullptr; object = object->next) {
-    required[object] = kObjectCategory;
-    steps.push_back(object);
+  CoreHashMap<const ObjectRecord*, std::int32_t> required;
+  CoreVector<const ObjectRecord*> steps;
+  try {
+    for (const ObjectRecord* object = tool->firstObject; object != nullptr; object = object->next) {
+      required[object] = kObjectCategory;
+      steps.push_back(object);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
   }
   const auto join = [&](const ObjectRecord* object, std::int32_t category) {
     const auto found = required.find(object);
@@ -217,14 +223,18 @@ void GeneraliseGivens(SketchRecord* tool) {
       join(step, made);
     }
     for (std::uint32_t slot = 0; slot < count; ++slot) join(ParentAt(step, slot), SlotRequirement(step, count, slot));
-    if (made == kCategoryOfParentImage && required[step] != kNoCommonRequirement) join(ParentAt(step, 0), required[step]);
+    // Every object of the tool has its entry: looking one up adds none.
+    const std::int32_t own = required.find(step)->second;
+    if (made == kCategoryOfParentImage && own != kNoCommonRequirement) join(ParentAt(step, 0), own);
   }
   for (std::int32_t i = 0; i < tool->givenCount; ++i) {
     ToolGiven& given = tool->givens[i];
-    const std::int32_t wanted = required[given.object];
+    const auto found = required.find(given.object);
+    const std::int32_t wanted = found != required.end() ? found->second : kObjectCategory;
     const bool fits = wanted != kNoCommonRequirement && CategoryIsA(given.object->category, wanted);
     given.category = fits ? wanted : CanonicalCategory(given.object);
   }
+  return true;
 }
 
 // Givens without a label of their own making are lettered afresh in the tool (A, B, ... by their
@@ -278,10 +288,17 @@ void GeneraliseGivens(SketchRecord* tool) {
   *tool = nullptr;
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr || sketch->selectionHead == nullptr) return kResultNoTool;
-  ToolMarks marks;
-  marks.Run(sketch);
+  // Nothing of the sketch changes while the tool is worked out: without memory for its lists the
+  // tool is not made.
   std::uint32_t givenCount = 0;
-  const std::vector<ToolStreamEntry> table = ToolTable(sketch, marks, &givenCount);
+  CoreVector<ToolStreamEntry> table;
+  try {
+    ToolMarks marks;
+    marks.Run(sketch);
+    table = ToolTable(sketch, marks, &givenCount);
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
   if (givenCount == 0 || table.size() == givenCount) return kResultNoTool;
   StreamHandle stream = 0;
   ResultCode result = StreamOpenMemory(kFirstBlockSize, &stream);
@@ -290,8 +307,8 @@ void GeneraliseGivens(SketchRecord* tool) {
   if (!IsFatalResult(result)) result = ReadBackTool(stream, tool);
   (void)StreamFree(stream);  // a memory stream only gives up its memory
   if (IsFatalResult(result)) return result;
-  GeneraliseGivens(*tool);
-  ResultCode lettered = MarkAssumedGivens(*tool);
+  ResultCode lettered = GeneraliseGivens(*tool) ? kResultSuccess : kResultOutOfMemory;
+  if (lettered == kResultSuccess) lettered = MarkAssumedGivens(*tool);
   if (lettered == kResultSuccess) lettered = LetterGivens(*tool);
   if (lettered != kResultSuccess) {
     FreeSketch(*tool);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 
 #include "core/expr/parameters.h"
 #include "core/foundation/memory.h"
@@ -136,9 +137,18 @@ MotionDriver* BuildAnimationDrivers(ObjectRecord* chain) {
   return drivers.head;
 }
 
-std::vector<AnimationTarget> DefaultAnimationTargets(ObjectRecord* chain) {
-  std::vector<AnimationTarget> targets;
-  for (MotionDriver* driver = BuildAnimationDrivers(chain); driver != nullptr;) {
+bool DefaultAnimationTargets(ObjectRecord* chain, CoreVector<AnimationTarget>* targets) {
+  targets->clear();
+  MotionDriver* const drivers = BuildAnimationDrivers(chain);
+  std::size_t count = 0;
+  for (const MotionDriver* driver = drivers; driver != nullptr; driver = driver->workLink) ++count;
+  bool room = true;
+  try {
+    targets->reserve(count);
+  } catch (const std::bad_alloc&) {
+    room = false;
+  }
+  for (MotionDriver* driver = drivers; driver != nullptr;) {
     MotionDriver* next = driver->workLink;
     ObjectRecord* object = driver->movedObject;
     bool backAndForth = false;
@@ -147,11 +157,11 @@ std::vector<AnimationTarget> DefaultAnimationTargets(ObjectRecord* chain) {
       const PathInterfaceRow* row = PathRowOfObject(path);
       backAndForth = row != nullptr && row->slots.endKind != nullptr && row->slots.endKind(path) != kPathClosed;
     }
-    targets.push_back(AnimationTarget{object, backAndForth});
+    if (room) targets->push_back(AnimationTarget{object, backAndForth});
     FreeMotionDriver(driver);
     driver = next;
   }
-  return targets;
+  return room;
 }
 
 [[nodiscard]] ResultCode AnimateSelection() {

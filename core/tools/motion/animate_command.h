@@ -3,8 +3,8 @@
 // through their domains. Objects built from others move as a drag of those objects would.
 #pragma once
 
-#include <vector>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/result_code.h"
 
 struct MotionDriver;
@@ -17,12 +17,13 @@ MotionDriver* BuildAnimationDrivers(ObjectRecord* chain);
 
 // What a new Animate button made from a chain animates: the objects its drivers move, newest
 // driver first, and whether each goes back and forth (a point on a path with ends); empty when
-// nothing can move or memory ran out.
+// nothing can move or memory ran out for the drivers. False when there was no memory for the list
+// of them, one for each selected object that can move.
 struct AnimationTarget {
   ObjectRecord* object;
   bool backAndForth;
 };
-std::vector<AnimationTarget> DefaultAnimationTargets(ObjectRecord* chain);
+[[nodiscard]] bool DefaultAnimationTargets(ObjectRecord* chain, CoreVector<AnimationTarget>* targets);
 
 // Animates the selection of the current sketch; records one undo step when some object was not
 // animated before, and shows the Motion Controller. 107 when nothing could move.

@@ -1,10 +1,13 @@
 #include "core/tools/motion/motion_drivers.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "core/foundation/assertion.h"
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/graph_walks.h"
@@ -43,7 +46,8 @@ bool IsLive(const MotionDriver* driver) { return driver->stopPending == 0; }
 // object is listed by at most one live driver, and this answers what a search of the list would.
 struct DriverIndex {
   SketchRecord* sketch = nullptr;  // null while no scope lives, or when the list broke the rule
-  std::unordered_map<const ObjectRecord*, MotionDriver*> listed;
+  // An entry for each object a driver lists: an animation of every point has one for each.
+  CoreHashMap<const ObjectRecord*, MotionDriver*> listed;
 };
 DriverIndex Index;
 CORE_STATE(Index);
@@ -62,8 +66,10 @@ void ForgetListed(MotionDriver* driver) {
   }
 }
 
-// Puts a started driver's objects in the index; false when another live driver lists one.
-bool NoteListed(MotionDriver* driver) {
+// Puts a started driver's objects in the index; false when another live driver lists one, or
+// when there is no memory for the entries: either way the index is then given up for the
+// search of the driver list, which answers the same.
+bool NoteListed(MotionDriver* driver) try {
   std::int32_t parameter = 0;
   for (std::int32_t n = 0;; ++n) {
     ObjectRecord* object = MotionDriverListed(driver, n, &parameter);
@@ -71,6 +77,8 @@ bool NoteListed(MotionDriver* driver) {
     const auto [place, added] = Index.listed.emplace(object, driver);
     if (!added && place->second != driver) return false;
   }
+} catch (const std::bad_alloc&) {
+  return false;
 }
 
 void MarkMotionGroupsForFront() {
@@ -483,65 +491,86 @@ class StopPlaces {
 
  private:
   std::span<ObjectRecord* const> objects_;
-  std::unordered_map<const ObjectRecord*, std::size_t> places_;
+  CoreHashMap<const ObjectRecord*, std::size_t> places_;
 };
 
 }  // namespace
 
 namespace {
 
-// The drivers' part of a batch stop, outside any driver loop.
-void StopDriversOfObjects(std::span<ObjectRecord* const> objects) {
-  const StopPlaces places(objects);
-  // One object at a time, a driver lets go of its button at the first place that stops it, or
-  // at the button's own first place when that comes earlier and takes the button from it. The
-  // button is told its motion ended when the last of its drivers to let go does so by stopping.
-  struct LettingGo {
-    std::size_t last = 0;
-    bool byStop = false;
-  };
-  std::vector<std::size_t> involving;
-  std::unordered_map<const ObjectRecord*, LettingGo> buttons;
-  for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
-    if (!IsLive(driver)) continue;
-    const std::size_t stop = places.FirstInvolving(driver);
-    involving.push_back(stop);
-    if (driver->button == nullptr) continue;
-    const std::size_t taken = places.First(driver->button);
-    const std::size_t letsGo = std::min(stop, taken);
-    const bool byStop = stop <= taken && stop != StopPlaces::kNone;
-    const auto [place, added] = buttons.emplace(driver->button, LettingGo{letsGo, byStop});
-    if (added) continue;
-    if (letsGo > place->second.last) place->second = LettingGo{letsGo, byStop};
-    else if (letsGo == place->second.last) place->second.byStop = place->second.byStop || byStop;
+// One object at a time, a driver lets go of its button at the first place that stops it, or at
+// the button's own first place when that comes earlier and takes the button from it. The button
+// is told its motion ended when the last of its drivers to let go does so by stopping.
+struct LettingGo {
+  std::size_t last = 0;
+  bool byStop = false;
+  std::size_t tell = ~std::size_t{0};  // its entry in the batch's tells, once it has one
+};
+// One object at a time tells the buttons at their last places, in place order, and at one place
+// in the order of the list: each when the last of its drivers the place stops goes. The stops of
+// a batch tell no button; the buttons are told after them in that order.
+struct Tell {
+  std::size_t place;
+  std::size_t inList;
+  ObjectRecord* button;
+};
+// The tables of a batch stop, one entry for each object (an Undo of a drag of everything stops
+// every object of the sketch), made in full before any driver stops.
+struct BatchStop {
+  explicit BatchStop(std::span<ObjectRecord* const> objects) : places(objects) {
+    for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+      if (!IsLive(driver)) continue;
+      const std::size_t stop = places.FirstInvolving(driver);
+      involving.push_back(stop);
+      if (driver->button == nullptr) continue;
+      const std::size_t taken = places.First(driver->button);
+      const std::size_t letsGo = std::min(stop, taken);
+      const bool byStop = stop <= taken && stop != StopPlaces::kNone;
+      const auto [place, added] = buttons.emplace(driver->button, LettingGo{letsGo, byStop});
+      if (added) continue;
+      if (letsGo > place->second.last) place->second = LettingGo{letsGo, byStop, place->second.tell};
+      else if (letsGo == place->second.last) place->second.byStop = place->second.byStop || byStop;
+    }
+    // A tell for each button at most: the stops ask for no memory.
+    tells.reserve(buttons.size());
   }
-  // One object at a time tells the buttons at their last places, in place order, and at one
-  // place in the order of the list: each when the last of its drivers the place stops goes. The
-  // stops here tell no button; the buttons are told after them in that order.
-  struct Tell {
-    std::size_t place;
-    std::size_t inList;
-    ObjectRecord* button;
-  };
-  std::vector<Tell> tells;
-  std::unordered_map<const ObjectRecord*, std::size_t> tellOf;
+  const StopPlaces places;
+  CoreVector<std::size_t> involving;
+  CoreHashMap<const ObjectRecord*, LettingGo> buttons;
+  CoreVector<Tell> tells;
+};
+
+// The drivers' part of a batch stop, outside any driver loop; false when there is no memory for
+// its tables, and nothing stopped.
+[[nodiscard]] bool StopDriversOfObjects(std::span<ObjectRecord* const> objects) {
+  std::optional<BatchStop> batch;
+  try {
+    batch.emplace(objects);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const StopPlaces& places = batch->places;
+  const CoreVector<std::size_t>& involving = batch->involving;
+  CoreHashMap<const ObjectRecord*, LettingGo>& buttons = batch->buttons;
+  CoreVector<Tell>& tells = batch->tells;
   EnterDriverLoop();
   std::size_t each = 0;
   for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
     if (!IsLive(driver)) continue;
     const std::size_t inList = each;
     const std::size_t stop = involving[each++];
-    if (driver->button != nullptr &&
-        (places.First(driver->button) < stop || (stop != StopPlaces::kNone && !buttons[driver->button].byStop))) {
+    if (driver->button != nullptr && (places.First(driver->button) < stop ||
+                                      (stop != StopPlaces::kNone && !buttons.find(driver->button)->second.byStop))) {
       TakeButtonFrom(driver);
     }
     if (stop == StopPlaces::kNone) continue;
-    if (driver->button != nullptr && stop == buttons[driver->button].last) {
-      const auto [place, added] = tellOf.emplace(driver->button, tells.size());
-      if (added) {
+    if (driver->button != nullptr) {
+      LettingGo& button = buttons.find(driver->button)->second;
+      if (stop == button.last && button.tell == StopPlaces::kNone) {
+        button.tell = tells.size();
         tells.push_back(Tell{stop, inList, driver->button});
-      } else {
-        tells[place->second].inList = inList;
+      } else if (stop == button.last) {
+        tells[button.tell].inList = inList;
       }
     }
     TakeButtonFrom(driver);
@@ -554,27 +583,29 @@ void StopDriversOfObjects(std::span<ObjectRecord* const> objects) {
   for (const Tell& tell : tells) {
     if (ButtonEnded != nullptr && !ButtonStillDriving(tell.button)) ButtonEnded(tell.button);
   }
+  return true;
 }
 
 }  // namespace
 
-void StopMotionOfObjects(std::span<ObjectRecord* const> objects) {
-  if (CurrentSketch == nullptr || objects.empty()) return;
+bool StopMotionOfObjects(std::span<ObjectRecord* const> objects) {
+  if (CurrentSketch == nullptr || objects.empty()) return true;
   // Within an outer loop the stops wait and the plan of each object sees those before it: the
   // objects go one at a time.
   if (Motion().stopNestingDepth > 0) {
     for (ObjectRecord* object : objects) StopMotionOfObject(object, true, true);
-    return;
+    return true;
   }
   // With no driver there is nothing to stop, and no table of the objects' places is made: the
   // Undo of a large move stops every object it moves.
-  if (Motion().driverList != nullptr) StopDriversOfObjects(objects);
+  if (Motion().driverList != nullptr && !StopDriversOfObjects(objects)) return false;
   // As each object in turn would: a plan that holds any of them is dropped.
   if (Motion().planStale == 0 &&
       std::any_of(objects.begin(), objects.end(),
                   [](const ObjectRecord* object) { return object->animationState != kRoleNotInvolved; })) {
     InvalidateAnimationPlan();
   }
+  return true;
 }
 
 void HoldDriversForDrag(const MoveRecord* moves) {

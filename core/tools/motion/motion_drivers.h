@@ -108,8 +108,8 @@ void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterD
 // Leaves the drivers, their buttons and the plan as StopMotionOfObject(object, true, true) for
 // each of the objects in turn would, in one walk of the driver list and one plan; the buttons
 // whose motion ends are told in the order stopping the objects in turn tells them, after the
-// stops.
-void StopMotionOfObjects(std::span<ObjectRecord* const> objects);
+// stops. False when there is no memory for the batch's tables, and nothing stopped.
+[[nodiscard]] bool StopMotionOfObjects(std::span<ObjectRecord* const> objects);
 // The live driver that moves the object directly, or null.
 MotionDriver* FindDriverOfObject(ObjectRecord* object);
 // The drivers to act on, chained through their work links (null ends): every driver, newest

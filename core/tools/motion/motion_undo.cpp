@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <functional>
+#include <new>
+#include <span>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/owned_handle.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/equivalent_objects.h"
 #include "core/model/graph/motion_analysis.h"
@@ -51,7 +55,7 @@ struct SubChunk {
 };
 
 // The sub-chunks after the reference list; false when they overrun the chunk.
-bool ReadSubChunks(std::uint8_t* from, const std::uint8_t* end, std::vector<SubChunk>* chunks) {
+bool ReadSubChunks(std::uint8_t* from, const std::uint8_t* end, CoreVector<SubChunk>* chunks) {
   while (from + kChunkHeaderSize <= end) {
     std::uint32_t word = 0;
     std::memcpy(&word, from, sizeof word);
@@ -76,12 +80,12 @@ struct MoveChunkPart {
   std::size_t bytes;           // its data
 };
 
-// Null and empty when one object's part alone would not fit a chunk.
-std::vector<MoveChunkPart> PlanMoveChunks(const std::vector<ObjectRecord*>& listed,
-                                          const std::vector<ObjectRecord*>& constrained) {
+// Empty when one object's part alone would not fit a chunk. Throws std::bad_alloc.
+CoreVector<MoveChunkPart> PlanMoveChunks(std::span<ObjectRecord* const> listed,
+                                         std::span<ObjectRecord* const> constrained) {
   // Each chunk ends its reference list with a null and holds a state snapshot, empty or not.
   constexpr std::size_t kFrame = sizeof(ObjectRecord*) + kChunkHeaderSize;
-  std::vector<MoveChunkPart> parts{{0, 0, 0, kFrame}};
+  CoreVector<MoveChunkPart> parts{{0, 0, 0, kFrame}};
   auto add = [&parts](std::size_t bytes, bool state) {
     if (kFrame + bytes > kUndoChunkDataLimit) return false;
     if (parts.back().bytes + bytes > kUndoChunkDataLimit) {
@@ -104,12 +108,13 @@ std::vector<MoveChunkPart> PlanMoveChunks(const std::vector<ObjectRecord*>& list
 }
 
 // One move record: the listed objects' present states, the constrained objects' data blocks and
-// the objects to reselect; null when out of memory.
-UndoRecord* WriteMoveRecord(const UndoNameSpec& name, const std::vector<ObjectRecord*>& listed,
-                            const std::vector<ObjectRecord*>& constrained, ObjectRecord* reselect) {
-  const std::vector<MoveChunkPart> parts = PlanMoveChunks(listed, constrained);
+// the objects to reselect; null when out of memory. Throws std::bad_alloc before the record is
+// made, never after.
+UndoRecord* WriteMoveRecord(const UndoNameSpec& name, std::span<ObjectRecord* const> listed,
+                            std::span<ObjectRecord* const> constrained, ObjectRecord* reselect) {
+  const CoreVector<MoveChunkPart> parts = PlanMoveChunks(listed, constrained);
   if (parts.empty()) return nullptr;
-  std::vector<ObjectRecord*> reselected;
+  CoreVector<ObjectRecord*> reselected;
   for (ObjectRecord* object = reselect; object != nullptr; object = object->chainLink) {
     if (Reselectable(object)) reselected.push_back(object);
   }
@@ -153,17 +158,23 @@ UndoRecord* WriteMoveRecord(const UndoNameSpec& name, const std::vector<ObjectRe
 [[nodiscard]] ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, UndoRecord** made) {
   if (made != nullptr) *made = nullptr;
   PlanAnimationRecompute(true);
-  std::vector<ObjectRecord*> listed;
-  std::vector<ObjectRecord*> constrained;
-  for (ObjectRecord* object = CurrentSketch->tick.motion.plannedList; object != nullptr;
-       object = object->motionPlanLink) {
-    if (SavedByState(object->animationState)) {
-      listed.push_back(object);
-    } else if (object->animationState == kRoleMovedConstrained) {
-      constrained.push_back(object);
+  UndoRecord* record = nullptr;
+  try {
+    // A drag of everything lists every object of the sketch: these lists are as long as it is.
+    CoreVector<ObjectRecord*> listed;
+    CoreVector<ObjectRecord*> constrained;
+    for (ObjectRecord* object = CurrentSketch->tick.motion.plannedList; object != nullptr;
+         object = object->motionPlanLink) {
+      if (SavedByState(object->animationState)) {
+        listed.push_back(object);
+      } else if (object->animationState == kRoleMovedConstrained) {
+        constrained.push_back(object);
+      }
     }
+    record = WriteMoveRecord(name, listed, constrained, reselect);
+  } catch (const std::bad_alloc&) {
+    record = nullptr;
   }
-  UndoRecord* record = WriteMoveRecord(name, listed, constrained, reselect);
   if (record == nullptr) {
     InvalidateAnimationPlan();
     return kResultOutOfMemory;
@@ -178,75 +189,99 @@ UndoRecord* WriteMoveRecord(const UndoNameSpec& name, const std::vector<ObjectRe
   return kResultSuccess;
 }
 
-UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRecord*>& objects, ObjectRecord* reselect) {
-  return WriteMoveRecord(name, objects, {}, reselect);
+UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, std::span<ObjectRecord* const> objects, ObjectRecord* reselect) {
+  try {
+    return WriteMoveRecord(name, objects, {}, reselect);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 namespace {
 
-// Swaps the saved and present states of one move chunk and adds the objects it moved.
-[[nodiscard]] ResultCode SwapMoveChunk(std::uint32_t length, std::uint8_t* data, std::vector<ObjectRecord*>* moved) {
+// One move chunk read before anything is swapped: its listed objects and its sub-chunks, as
+// ranges of the run's lists.
+struct ReadMoveChunk {
+  std::size_t listedFrom;
+  std::size_t listedEnd;
+  std::size_t subFrom;
+  std::size_t subEnd;
+};
+
+// What a run of move chunks holds, read whole and checked before the sketch is touched, so that
+// a damaged chunk or a list without memory leaves everything as it was.
+struct ReadMoveRun {
+  CoreVector<ReadMoveChunk> chunks;
+  CoreVector<ObjectRecord*> listed;
+  CoreVector<SubChunk> subChunks;
+  CoreVector<ObjectRecord*> moved;    // each chunk's listed objects, then its data objects
+  CoreVector<ObjectRecord*> stopped;  // each chunk's data objects, then its listed objects
+};
+
+// Reads one chunk into the run; false when it is damaged. Throws std::bad_alloc.
+bool ReadChunkOfRun(std::uint32_t length, std::uint8_t* data, ReadMoveRun* run) {
   const std::uint8_t* end = data + length;
-  std::vector<ObjectRecord*> listed;
+  ReadMoveChunk chunk{run->listed.size(), 0, run->subChunks.size(), 0};
   std::uint8_t* cursor = data;
   for (;;) {
-    if (cursor + sizeof(ObjectRecord*) > end) return kResultDamagedUndoRecord;
+    if (cursor + sizeof(ObjectRecord*) > end) return false;
     ObjectRecord* object = GetPointer(cursor);
     cursor += sizeof(ObjectRecord*);
     if (object == nullptr) break;
-    listed.push_back(object);
+    run->listed.push_back(object);
   }
-  moved->insert(moved->end(), listed.begin(), listed.end());
-  std::vector<SubChunk> chunks;
-  if (!ReadSubChunks(cursor, end, &chunks)) return kResultDamagedUndoRecord;
-  // The motion of the objects stops before their data is swapped, all in one batch: the stops
-  // read none of the data, so this is what stopping each just before its swap would leave. The
-  // batch ends where the swaps find the record damaged.
-  std::vector<ObjectRecord*> stopped;
-  for (const SubChunk& chunk : chunks) {
-    if (chunk.type != kUndoObjectData) continue;
-    if (chunk.length < sizeof(ObjectRecord*)) break;
-    ObjectRecord* object = GetPointer(chunk.data);
-    if (chunk.length - sizeof(ObjectRecord*) != DataBlockBytes(object)) break;
-    stopped.push_back(object);
+  chunk.listedEnd = run->listed.size();
+  if (!ReadSubChunks(cursor, end, &run->subChunks)) return false;
+  chunk.subEnd = run->subChunks.size();
+  const auto listedBegin = run->listed.begin() + static_cast<std::ptrdiff_t>(chunk.listedFrom);
+  bool snapshot = false;
+  for (std::size_t i = chunk.subFrom; i < chunk.subEnd; ++i) {
+    const SubChunk& sub = run->subChunks[i];
+    if (sub.type == kUndoObjectData) {
+      if (sub.length < sizeof(ObjectRecord*)) return false;
+      if (sub.length - sizeof(ObjectRecord*) != DataBlockBytes(GetPointer(sub.data))) return false;
+    } else if (sub.type == kUndoStateSnapshot) {
+      snapshot = true;
+      std::size_t left = sub.length;
+      for (auto object = listedBegin; object != run->listed.end(); ++object) {
+        const std::size_t size = ClassDataSize(*object);
+        if (size > left) return false;
+        left -= size;
+      }
+    }
   }
-  StopMotionOfObjects(stopped);
-  for (const SubChunk& chunk : chunks) {
-    if (chunk.type != kUndoObjectData) continue;
-    if (chunk.length < sizeof(ObjectRecord*)) return kResultDamagedUndoRecord;
-    ObjectRecord* object = GetPointer(chunk.data);
-    const std::size_t bytes = chunk.length - sizeof(ObjectRecord*);
-    if (bytes != DataBlockBytes(object)) return kResultDamagedUndoRecord;
+  run->moved.insert(run->moved.end(), listedBegin, run->listed.end());
+  for (std::size_t i = chunk.subFrom; i < chunk.subEnd; ++i) {
+    if (run->subChunks[i].type != kUndoObjectData) continue;
+    run->moved.push_back(GetPointer(run->subChunks[i].data));
+    run->stopped.push_back(run->moved.back());
+  }
+  if (snapshot) run->stopped.insert(run->stopped.end(), listedBegin, run->listed.end());
+  run->chunks.push_back(chunk);
+  return true;
+}
+
+// Swaps the saved and present states of one chunk read before; nothing here asks for memory.
+[[nodiscard]] ResultCode SwapMoveChunk(const ReadMoveRun& run, const ReadMoveChunk& chunk) {
+  const std::span<ObjectRecord* const> listed(run.listed.data() + chunk.listedFrom, chunk.listedEnd - chunk.listedFrom);
+  const std::span<const SubChunk> chunks(run.subChunks.data() + chunk.subFrom, chunk.subEnd - chunk.subFrom);
+  for (const SubChunk& sub : chunks) {
+    if (sub.type != kUndoObjectData) continue;
+    ObjectRecord* object = GetPointer(sub.data);
+    const std::size_t bytes = sub.length - sizeof(ObjectRecord*);
     auto* words = reinterpret_cast<std::uint8_t*>(PointerListData(object->data));
     if (bytes != 0) {
-      std::swap_ranges(words, words + bytes, chunk.data + sizeof(ObjectRecord*));
+      std::swap_ranges(words, words + bytes, sub.data + sizeof(ObjectRecord*));
       NoteObjectsChanged();
     }
-    moved->push_back(object);
   }
-  stopped.clear();
-  bool overrun = false;
-  for (const SubChunk& chunk : chunks) {
-    if (chunk.type != kUndoStateSnapshot || overrun) continue;
-    std::size_t left = chunk.length;
-    for (ObjectRecord* object : listed) {
-      stopped.push_back(object);
-      const std::size_t size = ClassDataSize(object);
-      overrun = size > left;
-      if (overrun) break;
-      left -= size;
-    }
-  }
-  StopMotionOfObjects(stopped);
-  for (const SubChunk& chunk : chunks) {
-    if (chunk.type != kUndoStateSnapshot) continue;
-    std::uint8_t* state = chunk.data;
-    const std::uint8_t* stateEnd = chunk.data + chunk.length;
+  for (const SubChunk& sub : chunks) {
+    if (sub.type != kUndoStateSnapshot) continue;
+    std::uint8_t* state = sub.data;
     for (ObjectRecord* object : listed) {
       InvalidateObject(object);
       const std::size_t size = ClassDataSize(object);
       if (size == 0) continue;
-      if (state + size > stateEnd) return kResultDamagedUndoRecord;
       if (SwapClassData(object, state, size) == nullptr) return kResultDamagedUndoRecord;
       state += size;
       if ((ActiveRules->construction(object->constructionIndex).flags & kConstrainedPoint) != 0 &&
@@ -259,41 +294,57 @@ namespace {
   return kResultSuccess;
 }
 
-// Recomputes everything that depends on the moved objects, once for the whole step.
-[[nodiscard]] ResultCode RecomputeAfterMove(const std::vector<ObjectRecord*>& moved) {
-  ObjectRecord* chain = nullptr;
-  for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-    (*it)->chainLink = chain;
-    chain = *it;
+struct FreeUpdatePlan {
+  void operator()(UpdatePlanEntry* plan) const { FreeCoreMemory(plan); }
+};
+
+// Swaps the chunks of a run each in turn, then recomputes what depends on the objects they moved
+// once for the whole step. The run is read, the recompute planned and the objects' motion
+// stopped before any state is swapped: the plan follows the links between objects, which a swap
+// leaves as they are, and the stops read none of the states, so stopping them all in one batch
+// first leaves what stopping each just before its swap would.
+[[nodiscard]] ResultCode ReplayMoveChunks(std::uint32_t count,
+                                          const std::function<std::uint8_t*(std::uint32_t, std::uint32_t*)>& chunkAt) {
+  ReadMoveRun run;
+  try {
+    run.chunks.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint32_t length = 0;
+      std::uint8_t* data = chunkAt(i, &length);
+      if (!ReadChunkOfRun(length, data, &run)) return kResultDamagedUndoRecord;
+    }
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
   }
-  UpdatePlanEntry* plan = nullptr;
-  if (chain != nullptr) {
-    if (!PlanDependentUpdate(chain, &plan)) return kResultOutOfMemory;
-    ApplyUpdatePlan(plan, nullptr, false);
-    FreeCoreMemory(plan);
+  Owned<UpdatePlanEntry*, FreeUpdatePlan> plan;
+  if (!run.moved.empty()) {
+    ObjectRecord* chain = nullptr;
+    for (auto it = run.moved.rbegin(); it != run.moved.rend(); ++it) {
+      (*it)->chainLink = chain;
+      chain = *it;
+    }
+    if (!PlanDependentUpdate(chain, plan.slot())) return kResultOutOfMemory;
   }
+  if (!StopMotionOfObjects(run.stopped)) return kResultOutOfMemory;
+  for (const ReadMoveChunk& chunk : run.chunks) {
+    const ResultCode result = SwapMoveChunk(run, chunk);
+    if (result != kResultSuccess) return result;
+  }
+  if (plan) ApplyUpdatePlan(plan.get(), nullptr, false);
   return kResultSuccess;
 }
 
-// A step's move chunks, swapped each in turn before one recompute of what depends on them all.
 [[nodiscard]] ResultCode ReplayMoveRun(bool, const UndoChunkRun& run) {
-  std::vector<ObjectRecord*> moved;
-  for (std::uint32_t i = 0; i < run.chunks; ++i) {
-    std::uint32_t length = 0;
-    std::uint8_t* data = run.Data(i, &length);
-    const ResultCode result = SwapMoveChunk(length, data, &moved);
-    if (result != kResultSuccess) return result;
-  }
-  return RecomputeAfterMove(moved);
+  return ReplayMoveChunks(run.chunks, [&run](std::uint32_t i, std::uint32_t* length) { return run.Data(i, length); });
 }
 
 }  // namespace
 
 [[nodiscard]] ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data) {
-  std::vector<ObjectRecord*> moved;
-  const ResultCode result = SwapMoveChunk(length, data, &moved);
-  if (result != kResultSuccess) return result;
-  return RecomputeAfterMove(moved);
+  return ReplayMoveChunks(1, [length, data](std::uint32_t, std::uint32_t* each) {
+    *each = length;
+    return data;
+  });
 }
 
 void RegisterMoveUndoChunk() { RegisterUndoRunChunkType(kUndoMove, ReplayMoveRun, nullptr); }

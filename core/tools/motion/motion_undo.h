@@ -10,7 +10,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "core/foundation/result_code.h"
 #include "core/model/graph/undo_log.h"
@@ -27,7 +27,7 @@ inline constexpr std::uint8_t kUndoObjectData = 23;
 [[nodiscard]] ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, UndoRecord** record);
 // A move record holding the objects' present states, before the caller moves them in some way of
 // its own and commits the record (CommitUndoRecord); reselect as above. Null when out of memory.
-UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRecord*>& objects, ObjectRecord* reselect);
-// One move chunk on its own.
+UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, std::span<ObjectRecord* const> objects, ObjectRecord* reselect);
+// One move chunk on its own; a damaged chunk, or one without memory to read it, changes nothing.
 [[nodiscard]] ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data);
 void RegisterMoveUndoChunk();

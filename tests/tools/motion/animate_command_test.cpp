@@ -490,7 +490,7 @@ TEST_F(AnimateSelection, StoppingTheMotionOfManyObjectsAtOnceLeavesWhatStoppingE
     EndedButtons.clear();
     if (outerLoop) EnterDriverLoop();
     if (batched) {
-      StopMotionOfObjects(objects);
+      EXPECT_TRUE(StopMotionOfObjects(objects));
     } else {
       for (ObjectRecord* object : objects) StopMotionOfObject(object, true, true);
     }

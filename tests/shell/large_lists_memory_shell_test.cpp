@@ -1,0 +1,191 @@
+// Commands whose lists grow with the sketch, in the running program on a sketch of 98,305 objects
+// (a grid of point, point, segment triples, and a point at the press): a drag of everything made
+// with the mouse and its Undo, Cut of everything, and Select Parents and Select Children, each
+// from the Edit menu, while the requests that grow with the sketch fail: the drag's undo lists,
+// plan and record, the lists an Undo reads the step into, the lists a copy sorts the objects
+// into, the relatives found. Every such request, from each in turn on, fails while smaller ones
+// succeed; the person is told once that there is not enough memory and the sketch, its selection
+// and its history are as they were, or the command did all it does.
+#include <gtest/gtest.h>
+
+#include <QPoint>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "tests/shell/view_under_test.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/program_objects.h"
+#include "tests/support/sketch_invariants_check.h"
+
+namespace {
+
+constexpr std::uint32_t kTriples = 1u << 15;
+// The lists of one entry for each moved or selected object reach 512 KiB: the requests from
+// this size on are those that grow with the sketch.
+constexpr std::size_t kLarge = 64u << 10;
+constexpr ResultCode kOutOfMemory = 100;
+constexpr const char* kOutOfMemoryText = "There's not enough memory available to complete that operation.";
+
+struct ObjectState {
+  ObjectRecord* object;
+  double h;
+  double v;
+  bool operator==(const ObjectState&) const = default;
+};
+
+// What a person sees and what Undo and Redo would find.
+struct SketchState {
+  std::vector<ObjectState> objects;
+  std::size_t selected;
+  UndoRecord* undoHead;
+  UndoRecord* redoHead;
+  bool operator==(const SketchState&) const = default;
+};
+
+SketchState StateOf(SketchRecord* sketch) {
+  CurrentSketchScope scope(sketch);
+  SketchState state{{}, 0, sketch->undoHead, sketch->redoHead};
+  for (ObjectRecord* each = sketch->firstObject; each != nullptr; each = each->next) {
+    const RealPoint at = IsPointObject(each) ? PointPosition(each) : RealPoint{0, 0};
+    state.objects.push_back({each, at.h, at.v});
+  }
+  for (ObjectRecord* each = sketch->selectionHead; each != nullptr; each = each->selectionLink) ++state.selected;
+  return state;
+}
+
+// How much of the history is compared: a step taken back stands for Redo, and a drag made
+// again is a step of its own.
+enum class History { kWhole, kButRedo, kNone };
+
+// Compared without a message for each of a hundred thousand objects.
+::testing::AssertionResult Same(const SketchState& now, const SketchState& expected,
+                                History history = History::kWhole) {
+  const bool undoSame = now.undoHead == expected.undoHead;
+  const bool redoSame = now.redoHead == expected.redoHead;
+  if ((history != History::kNone && !undoSame) || (history == History::kWhole && !redoSame)) {
+    return ::testing::AssertionFailure() << "the history differs";
+  }
+  if (now.selected != expected.selected) {
+    return ::testing::AssertionFailure() << now.selected << " selected, " << expected.selected << " expected";
+  }
+  if (now.objects.size() != expected.objects.size()) {
+    return ::testing::AssertionFailure() << now.objects.size() << " objects, " << expected.objects.size()
+                                         << " expected";
+  }
+  for (std::size_t i = 0; i < now.objects.size(); ++i) {
+    if (!(now.objects[i] == expected.objects[i])) return ::testing::AssertionFailure() << "object " << i << " differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult InvariantsHold(SketchRecord* sketch) {
+  CurrentSketchScope scope(sketch);
+  return SketchInvariantsHold();
+}
+
+void DragSelection(ViewUnderTest& t) { t.DragSelection(QPoint(100, 100)); }
+
+void Menu(ViewUnderTest& t, int row) {
+  t.Command(row);
+  PumpEvents(20);
+}
+
+// Only the segments, or only the points, selected.
+void SelectOnlyPoints(ViewUnderTest& t, bool points) {
+  CurrentSketchScope scope(t.sketch);
+  DeselectAll();
+  for (ObjectRecord* each = t.sketch->firstObject; each != nullptr; each = each->next) {
+    if (IsPointObject(each) == points) (void)SelectObject(each);
+  }
+}
+
+TEST(LargeListsWithoutMemory, EachLargeRequestFailingIsToldAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(ViewUnderTest&)> prepare;  // from everything selected
+    std::function<void(ViewUnderTest&)> command;
+    std::function<void(ViewUnderTest&)> takeBack;
+  };
+  const Case cases[] = {
+      {"a drag of everything", [](ViewUnderTest&) {}, DragSelection, [](ViewUnderTest& t) { Menu(t, kUndoRow); }},
+      {"Undo of a drag of everything", DragSelection, [](ViewUnderTest& t) { Menu(t, kUndoRow); },
+       [](ViewUnderTest& t) { Menu(t, kRedoRow); }},
+      {"Cut of everything", [](ViewUnderTest&) {}, [](ViewUnderTest& t) { Menu(t, kCutRow); },
+       [](ViewUnderTest& t) { Menu(t, kUndoRow); }},
+      {"Select Parents of every segment", [](ViewUnderTest& t) { SelectOnlyPoints(t, false); },
+       [](ViewUnderTest& t) { Menu(t, kSelectParentsRow); }, [](ViewUnderTest& t) { SelectOnlyPoints(t, false); }},
+      {"Select Children of every point", [](ViewUnderTest& t) { SelectOnlyPoints(t, true); },
+       [](ViewUnderTest& t) { Menu(t, kSelectChildrenRow); }, [](ViewUnderTest& t) { SelectOnlyPoints(t, true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewUnderTest t;
+    t.ChooseTool(kToolPoint);
+    t.Click(QPoint(100, 100));
+    {
+      // Beyond the window, which need not paint them for each frame.
+      CurrentSketchScope scope(t.sketch);
+      for (std::uint32_t cell = 0; cell < kTriples; ++cell) {
+        const double h = 2000 + cell % 200 * 4;
+        const double v = 2000 + cell / 200 * 4;
+        ObjectRecord* a = ProgramPoint(h, v);
+        ObjectRecord* b = ProgramPoint(h + 1, v + 2);
+        ASSERT_NE(ProgramObject(SegmentThroughTwoPointsConstruction, {a, b}), nullptr);
+      }
+    }
+    t.ChooseTool(kToolTranslateArrow);
+    Menu(t, kSelectAllRow);
+    ASSERT_EQ(StateOf(t.sketch).selected, 3 * kTriples + 1);
+    c.prepare(t);
+    SketchState before = StateOf(t.sketch);
+    // What the command leaves with memory to spare.
+    c.command(t);
+    const SketchState done = StateOf(t.sketch);
+    ASSERT_FALSE(Same(done, before)) << "the command does something";
+    c.takeBack(t);
+    ASSERT_TRUE(Same(StateOf(t.sketch), before, History::kButRedo));
+    before = StateOf(t.sketch);
+    int told = 0;
+    for (int request = 1;; ++request) {
+      SCOPED_TRACE("large request " + std::to_string(request) + " on fails");
+      t.program.alerts.Clear();
+      bool metFailure = false;
+      {
+        FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+        allocator.FailFromRequestOfAtLeast(request, kLarge);
+        c.command(t);
+        metFailure = allocator.LargeRequests() >= request;
+      }
+      PumpEvents(20);
+      const SketchState after = StateOf(t.sketch);
+      if (!Same(after, before)) {
+        EXPECT_TRUE(Same(after, done, History::kNone)) << "the command did all it does";
+        for (const RecordedAlert& alert : t.program.alerts.Alerts()) ADD_FAILURE() << alert.code << " " << alert.text;
+        c.takeBack(t);
+        ASSERT_TRUE(Same(StateOf(t.sketch), before, History::kButRedo));
+        before = StateOf(t.sketch);
+        if (!metFailure) break;  // every large request it makes was tried
+        continue;
+      }
+      ASSERT_TRUE(metFailure) << "the command did nothing without a failure";
+      ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
+      EXPECT_EQ(t.program.alerts.Alerts()[0].code, kOutOfMemory);
+      EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
+      ++told;
+    }
+    EXPECT_GT(told, 0);
+    EXPECT_TRUE(InvariantsHold(t.sketch));
+  }
+}
+
+}  // namespace
