@@ -154,12 +154,12 @@ void CFGTDialog::Open() {
   RememberedDialogPosition& remembered = RememberedPosition();
   QWidget* main = ShellMainWindow();
   if (!remembered.stored && main != nullptr) {
-    remembered.position = CenterOverMainWindow(main->frameGeometry(), frameSize());
+    remembered.position = CenterOverMainWindow(main->frameGeometry(), FramedSize(this));
     remembered.stored = true;
   }
   QPoint position = remembered.position;
   if (QScreen* screen = main != nullptr ? main->screen() : QApplication::primaryScreen()) {
-    position = ClampWindowToDesktop(position, frameSize(), screen->availableGeometry());
+    position = ClampWindowToDesktop(position, FramedSize(this), screen->availableGeometry());
   }
   move(position);
 }

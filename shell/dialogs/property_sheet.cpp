@@ -1,6 +1,7 @@
 #include "shell/dialogs/property_sheet.h"
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -79,3 +80,20 @@ bool CFGTPropSheet::DoDataExchange(bool save) {
 }
 
 RememberedDialogPosition& CFGTPropSheet::RememberedPosition() { return SheetPosition; }
+
+void CFGTPropSheet::showEvent(QShowEvent* event) {
+  CFGTDialog::showEvent(event);
+  QWidget* page = tabs_->currentWidget();
+  if (page == nullptr) return;
+  // The first control of the page that takes the keyboard by the Tab key; an edit comes with its
+  // text selected, so that typing replaces it.
+  for (QWidget* control = page->nextInFocusChain(); control != page && control != nullptr; control = control->nextInFocusChain()) {
+    if (!page->isAncestorOf(control) || !control->isVisibleTo(page) || !control->isEnabled() ||
+        (control->focusPolicy() & Qt::TabFocus) == 0) {
+      continue;
+    }
+    control->setFocus(Qt::TabFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
+    return;
+  }
+}

@@ -52,6 +52,8 @@ class CFGTPropSheet : public CFGTDialog {
  protected:
   bool DoDataExchange(bool save) override;
   RememberedDialogPosition& RememberedPosition() override;
+  // The sheet opens with the keyboard in the first control of the page in front.
+  void showEvent(QShowEvent* event) override;
 
  private:
   QTabWidget* tabs_;

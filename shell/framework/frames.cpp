@@ -12,6 +12,13 @@ MdiMainFrame* MainFrame = nullptr;
 
 MdiMainFrame* TheMainFrame() { return MainFrame; }
 
+QSize FramedSize(const QWidget* window) {
+  if (window->isVisible() || window->windowFlags().testFlag(Qt::FramelessWindowHint)) return window->frameGeometry().size();
+  const MdiMainFrame* main = MainFrame;
+  if (main == nullptr || main == window || !main->isVisible()) return window->size();
+  return window->size() + (main->frameGeometry().size() - main->size());
+}
+
 MdiChildFrame::MdiChildFrame(Document* document) : document_(document) {
   setAttribute(Qt::WA_DeleteOnClose);
   if (document_ != nullptr) document_->AddFrame(this);

@@ -63,3 +63,8 @@ class MdiMainFrame : public QMainWindow {
 };
 
 MdiMainFrame* TheMainFrame();
+
+// The size a top-level window takes on the screen, the window manager's frame included. The frame
+// of a window that is not on the screen is not known yet: the main window's, which the same
+// window manager drew, stands in for it.
+QSize FramedSize(const QWidget* window);

@@ -14,6 +14,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "platform/services/shell_command_hooks.h"
+#include "shell/framework/frames.h"
 #include "shell/document/document_view.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/palettes/motion_controller_bar.h"
@@ -132,7 +133,8 @@ void PlaceFirstTime(std::int32_t palette, QToolBar* bar) {
   bar->setProperty(kPlacedProperty, true);
   bar->adjustSize();
   const QRect main = Owner->frameGeometry();
-  const QSize size = bar->frameGeometry().size();
+  // Its own frame comes with its first showing: the corner is set from the frame it will have.
+  const QSize size = FramedSize(bar);
   bar->move(OnScreen(QPoint(main.left() + kMotionControllerLeft, main.bottom() + 1 - kMotionControllerAbove - size.height()), size));
 }
 

@@ -21,6 +21,7 @@
 #include "shell/dialogs/new_tool_name_dialog.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/documents.h"
+#include "shell/framework/frames.h"
 #include "shell/framework/menu_prompts.h"
 #include "shell/script_view/tool_step_bar.h"
 
@@ -39,10 +40,21 @@ void BarChanged() {
   if (Bar != nullptr) Bar->Refresh();
 }
 
+// The Script View first opens near the main window's top right corner: 47 pixels below the main
+// window's top, its right edge 27 pixels in from the main window's right edge; after that where
+// it was left.
+constexpr int kBarBelowTop = 47;
+constexpr int kBarInFromRight = 27;
+
 void ShowBar(bool visible) {
   if (Bar == nullptr && visible && Frame != nullptr) {
     Bar = new ToolStepBar(Frame);
     Frame->addDockWidget(Qt::RightDockWidgetArea, Bar);
+    Bar->setFloating(true);
+    Bar->adjustSize();
+    const QRect main = Frame->frameGeometry();
+    const QSize size = FramedSize(Bar);
+    Bar->move(main.right() + 1 - kBarInFromRight - size.width(), main.top() + kBarBelowTop);
   }
   if (Bar != nullptr) Bar->setVisible(visible);
 }

@@ -3,9 +3,12 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
 #include <vector>
 
 #include "core/model/graph/selection.h"
@@ -38,12 +41,37 @@ QString FromCore(const std::string& text) {
   return winapi::QStringFromCp1252(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The bar's title strip: its title and a close box, with no docking button. A double click on
+// it does nothing (the docking title would dock the bar); a press on it goes on to the bar, so
+// that a drag moves it.
+class TitleStrip : public QWidget {
+ public:
+  explicit TitleStrip(QDockWidget* bar) : QWidget(bar) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 2, 2, 2);
+    auto* title = new QLabel(bar->windowTitle(), this);
+    auto* close = new QToolButton(this);
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setAutoRaise(true);
+    row->addWidget(title, 1);
+    row->addWidget(close);
+    QObject::connect(close, &QToolButton::clicked, bar, &QWidget::close);
+    QObject::connect(bar, &QWidget::windowTitleChanged, title, &QLabel::setText);
+  }
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+};
+
 }  // namespace
 
 ToolStepBar* ToolStepBar::Instance() { return Bar; }
 
 ToolStepBar::ToolStepBar(QWidget* parent) : QDockWidget(parent) {
   setObjectName(QStringLiteral("ScriptView"));
+  // It floats on its own and docks nowhere.
+  setAllowedAreas(Qt::NoDockWidgetArea);
+  setTitleBarWidget(new TitleStrip(this));
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
   // The band between the comment and the list moves, neither getting smaller than its least.

@@ -1,8 +1,9 @@
-// The Script View bar: a dock window that shows the custom tool the core's Script View holds,
-// with its comment, its rows as styled text (the current row marked, finished rows shaded; a
-// double click opens a row's Properties, a right click its menu), the prompt of what to select,
-// and Next Step and All Steps while the selection matches the givens. It only shows
-// and forwards: the core's Script View decides. The main window makes it when it is first shown.
+// The Script View bar: a floating window, docking nowhere, that shows the custom tool the core's
+// Script View holds, with its comment, its rows as styled text (the current row marked, finished
+// rows shaded; a double click opens a row's Properties, a right click its menu), the prompt of
+// what to select, and Next Step and All Steps while the selection matches the givens. It only
+// shows and forwards: the core's Script View decides. The main window makes it when it is first
+// shown.
 #pragma once
 
 #include <QDockWidget>

@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <iostream>
 #include <string>
 
 #include "core/foundation/text_style.h"
@@ -363,6 +364,34 @@ TEST(PalettesInTheProgram, TheDisplayMenuShowsAndHidesTheMotionController) {
   item->trigger();
   PumpEvents(5);
   EXPECT_FALSE(IsMotionControllerVisible());
+}
+
+// Shown the first time from the Display menu, the Motion Controller's frame stands 43 pixels in
+// from the main window's frame and its bottom 45 pixels above the main window's frame bottom,
+// frames included; the main window moved, it opens there again only until it has been placed.
+TEST(PalettesInTheProgram, TheMotionControllerFirstOpensAtItsPlaceByTheMainWindowsFrame) {
+  MotionProgram t;
+  CMainFrame* frame = t.program.app.MainFrame();
+  const QRect main = frame->frameGeometry();
+  ASSERT_TRUE(ChooseFromMenuBar(frame, frame->CoreItemOfRow(kMotionControllerRow)));
+  ASSERT_TRUE(PumpUntil([] { return IsMotionControllerVisible(); }, 2000));
+  QToolBar* controller = t.Controller();
+  ASSERT_NE(controller, nullptr);
+  const QRect placed = controller->frameGeometry();
+  std::cout << "main window frame " << main.left() << "," << main.top() << " " << main.width() << "x" << main.height()
+            << "; Motion Controller frame " << placed.left() << "," << placed.top() << " " << placed.width() << "x"
+            << placed.height() << "\n";
+  EXPECT_EQ(placed.left(), main.left() + 43);
+  EXPECT_EQ(placed.bottom(), main.bottom() - 45);
+  // Hidden and shown again after a move of its own, it comes back where it was put.
+  controller->move(controller->pos() + QPoint(20, -30));
+  PumpEvents(5);
+  const QPoint moved = controller->frameGeometry().topLeft();
+  ASSERT_TRUE(ChooseFromMenuBar(frame, frame->CoreItemOfRow(kMotionControllerRow)));
+  ASSERT_TRUE(PumpUntil([] { return !IsMotionControllerVisible(); }, 2000));
+  ASSERT_TRUE(ChooseFromMenuBar(frame, frame->CoreItemOfRow(kMotionControllerRow)));
+  ASSERT_TRUE(PumpUntil([] { return IsMotionControllerVisible(); }, 2000));
+  EXPECT_EQ(controller->frameGeometry().topLeft(), moved);
 }
 
 // Edit's Animation button item makes a button that animates what the selection's motion moves,

@@ -47,6 +47,7 @@
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/text_style_dialog.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/iteration_figures.h"
@@ -206,6 +207,38 @@ TEST(PropertiesSheet, APointRelabelledAndRecolouredIsOneStepThatUndoRestores) {
   EXPECT_EQ(Label(point), "A");
   EXPECT_TRUE(TextStyleEqual(&ObjectTextStyle(point)->style, &styleBefore));
   EXPECT_EQ(FrontSketch->undoHead, undoBefore) << "both changes were one step";
+}
+
+// Label... of one point, chosen from the menu bar, opens the sheet on its label page with the
+// keyboard in the label and the label selected: a person types the new one and presses Enter.
+TEST(PropertiesSheet, LabelFromTheMenuBarTakesTheTypedLabelAndEnter) {
+  Program t;
+  ObjectRecord* point = SelectedPoint(120, 140, "A");
+  CMainFrame* frame = t.program.app.MainFrame();
+  int keyboardId = 0;
+  bool closedByEnter = false;
+  QString shownPage;
+  ShownWindowWork sheet("the Properties sheet", OpenSheet, [&](CPropDlg* shown) {
+    shownPage = shown->findChild<QTabWidget*>()->tabText(shown->findChild<QTabWidget*>()->currentIndex());
+    QWidget* keyboard = shown->focusWidget();
+    ASSERT_NE(keyboard, nullptr);
+    keyboardId = ControlIdOf(keyboard);
+    for (const QChar c : QString("Zed")) {
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(shown->focusWidget(), &key);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(shown->focusWidget(), &enter);
+    closedByEnter = !shown->isVisible();
+    if (shown->isVisible()) shown->reject();
+  });
+  ASSERT_TRUE(ChooseFromMenuBar(frame, frame->CoreItemOfRow(kLabelRow)));
+  PumpEvents(5);
+  ASSERT_TRUE(sheet.done);
+  EXPECT_EQ(shownPage.toStdString(), "Label");
+  EXPECT_EQ(keyboardId, kLabelEdit) << "the keyboard is in the label";
+  EXPECT_TRUE(closedByEnter) << "Enter chose OK";
+  EXPECT_EQ(Label(point), "Zed");
 }
 
 TEST(PropertiesSheet, CancelLeavesTheObjectAsItWasAfterLiveChanges) {

@@ -153,6 +153,23 @@ TEST(CustomToolsProgram, ABisectorBecomesAToolAppliedStepByStepAndAllAtOnceAndCo
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return bar->isVisible(); }));
     EXPECT_EQ(bar->windowTitle(), "Bisector Script");
+    // It floats, docking nowhere, its frame first near the main window's top right corner; a
+    // double click on its title leaves it floating.
+    EXPECT_TRUE(bar->isFloating());
+    EXPECT_EQ(bar->allowedAreas(), Qt::NoDockWidgetArea);
+    const QRect main = frame->frameGeometry();
+    const QRect placed = bar->frameGeometry();
+    EXPECT_EQ(placed.top(), main.top() + 47);
+    EXPECT_EQ(placed.right(), main.right() - 27);
+    QWidget* title = bar->titleBarWidget();
+    ASSERT_NE(title, nullptr);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(20, 8), title->mapToGlobal(QPointF(20, 8)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(title, &twice);
+    PumpEvents(5);
+    EXPECT_TRUE(bar->isFloating()) << "a double click on the title does not dock it";
+    EXPECT_NE(title->findChild<QLabel*>(), nullptr);
+    EXPECT_EQ(title->findChild<QLabel*>()->text(), "Bisector Script");
     ASSERT_EQ(bar->StepList()->count(), 8);
     EXPECT_EQ(bar->StepList()->item(0)->text(), "Given:");
     EXPECT_EQ(bar->StepList()->item(4)->text(), "Steps:");
