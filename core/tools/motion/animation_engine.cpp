@@ -181,6 +181,10 @@ bool ApplyMoves(MoveRecord* moves, std::int32_t variant, const TransformParams& 
   constexpr int kFetchedAhead = 16;
   MoveRecord* ahead = moves;
   for (int n = 0; n < kFetchedAhead && ahead->object != nullptr; ++n) ++ahead;
+  // Whether the last construction asked about keeps its points on a path: the moves come in
+  // runs of one construction, whose row is looked up once a run.
+  std::int32_t lastConstruction = 0;
+  bool lastConstrained = false, lastKnown = false;
   for (MoveRecord* move = moves; move->object != nullptr; ++move) {
     if (ahead->object != nullptr) {
       PrefetchForReading(ahead->object);
@@ -212,7 +216,12 @@ bool ApplyMoves(MoveRecord* moves, std::int32_t variant, const TransformParams& 
       moved = map == MapPointPositions && MapPointFromSaved(object, cursor + sizeof(SavedSize), size, mapping, parameters);
       cursor = moved ? cursor + sizeof(SavedSize) + size : RestoreSavedState(object, cursor);
     }
-    if ((ActiveRules->construction(object->constructionIndex).flags & kConstrainedPoint) != 0) constrained = true;
+    if (!lastKnown || object->constructionIndex != lastConstruction) {
+      lastConstruction = object->constructionIndex;
+      lastConstrained = (ActiveRules->construction(lastConstruction).flags & kConstrainedPoint) != 0;
+      lastKnown = true;
+    }
+    if (lastConstrained) constrained = true;
     if (!moved && map != nullptr && object->defined != 0) map(object, object, mapping, parameters);
     if (snap) SnapFreePointToGrid(object, kDragSnapTolerance);
   }
