@@ -740,6 +740,11 @@ BOOL SolidEllipses(HDC handle, const SolidEllipseItem* items, int count, const S
   if (target == nullptr) return FALSE;
   RECT limit;
   if (!ThinSolidLimit(*dc, *target, &limit)) return FALSE;
+  // A box inside a limit within these bounds meets RowsAreWhole at any stamped size.
+  static_assert((kStampedSize + 1) * kStampedSize * kStampedSize <= kWholeRowsSize);
+  const bool wholeLimit = limit.left >= -kWholeRowsCoordinate && limit.top >= -kWholeRowsCoordinate &&
+                          limit.right <= kWholeRowsCoordinate && limit.bottom <= kWholeRowsCoordinate;
+  ThinEllipseStamp* stamp = nullptr;
   // The pixels of the last colours asked for: the shapes of a run mostly share theirs.
   COLORREF lastPen = 0, lastBrush = 0;
   std::uint32_t penPixel = 0, brushPixel = 0;
@@ -755,7 +760,17 @@ BOOL SolidEllipses(HDC handle, const SolidEllipseItem* items, int count, const S
       known = true;
     }
     const DeviceBox box = ToDeviceBox(dc->state, item.left, item.top, item.right, item.bottom);
-    PaintThinEllipse(*target, box, limit, penPixel, look.filled ? &brushPixel : nullptr, look.rop2);
+    const std::uint32_t* const brushOrNone = look.filled ? &brushPixel : nullptr;
+    // The common small shape inside the limit goes straight to its stamp, which the run keeps
+    // while the size stays; every other, and every other raster operation, takes the usual way.
+    if (look.rop2 == R2_COPYPEN && wholeLimit && box.left >= limit.left && box.right <= limit.right &&
+        box.top >= limit.top && box.bottom <= limit.bottom && box.Width() >= 1 && box.Height() >= 1 &&
+        box.Width() <= kStampedSize && box.Height() <= kStampedSize) {
+      if (stamp == nullptr || stamp->width != box.Width() || stamp->height != box.Height()) stamp = &StampOf(box);
+      PaintStampedCopy(*target, box, *stamp, penPixel, brushOrNone);
+      continue;
+    }
+    PaintThinEllipse(*target, box, limit, penPixel, brushOrNone, look.rop2);
   }
   return TRUE;
 }
