@@ -1,5 +1,6 @@
 #include "core/model/drawing/drawing_passes.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "core/foundation/memory.h"
@@ -140,12 +141,15 @@ void FetchLabelBlock(const ObjectRecord* object) {
 constexpr std::size_t kDrawnClassBytes = 2 * kMemoryLineSize;
 
 // Asks for every line of the record of an object the pass draws, and for the start of its
-// class data, which its draw routine reads before anything else.
+// class data, which its draw routine reads before anything else; the record's first line, which
+// tells its size, has been asked for before. Nothing past the record's end is asked for: the
+// next record in memory may well be of another layer.
 void FetchRecord(const ObjectRecord* object) {
   const char* bytes = reinterpret_cast<const char*>(object);
-  for (std::size_t line = 0; line < sizeof(ObjectRecord) + kDrawnClassBytes; line += kMemoryLineSize) {
-    PrefetchForReading(bytes + line);
-  }
+  const std::size_t end = std::min<std::size_t>(object->recordSize, sizeof(ObjectRecord) + kDrawnClassBytes);
+  for (std::size_t line = 0; line < end; line += kMemoryLineSize) PrefetchForReading(bytes + line);
+  // The line holding the last byte, where the record ends past the last line start.
+  if (end != 0) PrefetchForReading(bytes + end - 1);
 }
 
 // The class row of objects in turn: a layer holds runs of one class, so the row is asked for
@@ -219,6 +223,7 @@ class LayerWalk {
     }
     ObjectRecord* const* objects = order_->objects;
     for (std::uint32_t n = 0; n < count_; ++n) {
+      if (n + 2 * kFetchedAhead < count_) PrefetchForReading(objects[picked_[n + 2 * kFetchedAhead] & ~kPickedDrawn]);
       if (n + kFetchedAhead < count_) FetchRecord(objects[picked_[n + kFetchedAhead] & ~kPickedDrawn]);
       visit(objects[picked_[n] & ~kPickedDrawn], (picked_[n] & kPickedDrawn) != 0);
     }
