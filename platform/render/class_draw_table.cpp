@@ -14,8 +14,8 @@ namespace {
 //                   draw                        selection draw
 constexpr ClassDrawRoutines kRendererRoutines[] = {
     /*  0 */ {DrawTextObject,            HighlightTextObject, true},       // text object
-    /*  1 */ {DrawPointObject,           HighlightPointObject},            // point
-    /*  2 */ {DrawStraightObject,        HighlightStraightObject},         // straight object
+    /*  1 */ {DrawPointObject,           HighlightPointObject, false, DrawPointRun, HighlightPointRun},  // point
+    /*  2 */ {DrawStraightObject,        HighlightStraightObject, false, DrawStraightRun, HighlightStraightRun},  // straight object
     /*  3 */ {DrawCircleObject,          HighlightCircleObject},           // circle
     /*  4 */ {DrawPolygonInteriorObject, HighlightPolygonInteriorObject},  // polygon interior
     /*  5 */ {DrawCircleInteriorObject,  HighlightCircleInteriorObject},   // circle interior

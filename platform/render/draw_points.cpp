@@ -95,9 +95,59 @@ void DrawPointWithFlags(DrawingPort* port, ObjectRecord* point, std::uint8_t dra
   if (brush && !kept) winapi::DeleteObject(brush);
 }
 
+// The points in turn as DrawPointWithFlags draws each, with the highlight's flag added where
+// asked: the common outlined disks on the screen's bitmap go to the bitmap in groups, looked up
+// once a group; any other point is drawn alone, after those before it.
+void DrawPointsWithFlags(DrawingPort* port, ObjectRecord* const* points, std::size_t count, std::uint8_t addedFlags) {
+  FloatExceptionGuard guard;
+  const bool handedOver = !ScaledDrawing.scaledDrawing && Renderer.handOverLooks && !SmoothDrawingActive(port);
+  constexpr std::size_t kGroup = 64;
+  winapi::SolidEllipseItem items[kGroup];
+  ObjectRecord* grouped[kGroup];
+  std::size_t inGroup = 0;
+  std::int32_t groupRadius = 0;
+  const winapi::SolidShapeLook look{0, 0, true, 0, winapi::R2_COPYPEN};
+  // A group the bitmap refuses, with nothing drawn, is drawn a point at a time.
+  auto paintGroup = [&] {
+    if (inGroup != 0 && !winapi::SolidEllipses(port->targetDc, items, static_cast<int>(inGroup), look)) {
+      for (std::size_t i = 0; i < inGroup; ++i) {
+        DrawPointWithFlags(port, grouped[i], static_cast<std::uint8_t>(grouped[i]->drawFlags | addedFlags));
+      }
+    }
+    inGroup = 0;
+  };
+  for (std::size_t n = 0; n < count; ++n) {
+    ObjectRecord* point = points[n];
+    const auto flags = static_cast<std::uint8_t>(point->drawFlags | addedFlags);
+    const PointLook pointLook = ChoosePointLook(port, flags);
+    if (!handedOver || !pointLook.outlined || pointLook.outlineWidth != 0) {
+      paintGroup();
+      DrawPointWithFlags(port, point, flags);
+      continue;
+    }
+    if (inGroup == kGroup || (inGroup != 0 && pointLook.radius != groupRadius)) paintGroup();
+    const RealPoint position = PointPosition(point);
+    const std::int32_t x = RoundToDevice(position.h);
+    const std::int32_t y = RoundToDevice(position.v);
+    const std::int32_t r = pointLook.radius;
+    groupRadius = r;
+    grouped[inGroup] = point;
+    items[inGroup++] = winapi::SolidEllipseItem{x - r, y - r, x + r + 1, y + r + 1, pointLook.outlineColor, ObjectDrawColor(point)};
+  }
+  paintGroup();
+}
+
 }  // namespace
 
 void DrawPointObject(DrawingPort* port, ObjectRecord* point) { DrawPointWithFlags(port, point, point->drawFlags); }
+
+void DrawPointRun(DrawingPort* port, ObjectRecord* const* points, std::size_t count) {
+  DrawPointsWithFlags(port, points, count, 0);
+}
+
+void HighlightPointRun(DrawingPort* port, ObjectRecord* const* points, std::size_t count) {
+  DrawPointsWithFlags(port, points, count, kDrawHighlighting);
+}
 
 // The highlight's flag is handed to the drawing, not written into the record: a large selection
 // has every point's record read, not written, for its highlights.

@@ -3,6 +3,7 @@
 // port's current DC and leaves the DC's selections and modes as it found them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/winapi/gdi.h"
@@ -15,9 +16,13 @@ void InstallRendererRoutines();
 
 void DrawPointObject(DrawingPort* port, ObjectRecord* point);
 void HighlightPointObject(DrawingPort* port, ObjectRecord* point);
+void DrawPointRun(DrawingPort* port, ObjectRecord* const* points, std::size_t count);
+void HighlightPointRun(DrawingPort* port, ObjectRecord* const* points, std::size_t count);
 
 void DrawStraightObject(DrawingPort* port, ObjectRecord* object);
 void HighlightStraightObject(DrawingPort* port, ObjectRecord* object);
+void DrawStraightRun(DrawingPort* port, ObjectRecord* const* objects, std::size_t count);
+void HighlightStraightRun(DrawingPort* port, ObjectRecord* const* objects, std::size_t count);
 // The ends a smoothed line is drawn between: exact where the object ends, clipped where it runs on.
 void StraightObjectEndpoints(const ObjectRecord* object, float ends[4]);
 // Two copies d pixels either side, shifted across the segment's nearer axis (y when it is more

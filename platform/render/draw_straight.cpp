@@ -1,6 +1,8 @@
 // Segments, rays and lines: the line cut to the view, printed arrowheads where rays and lines
 // leave the page, and the selection's two offset copies. Axes highlight the same way.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/geometry/geometry_math.h"
 #include "core/model/drawing/print_scaling.h"
@@ -58,6 +60,26 @@ void DrawArrowheads(DrawingPort* port, const ObjectRecord* object, StraightKind 
 
 std::int32_t HighlightOffset(const ObjectRecord* object) { return object->style == kLineThick ? 3 : 2; }
 
+// The ends of the two offset copies HighlightStraightLine draws, in the order it draws them.
+void HighlightCopies(std::int32_t d, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                     std::int16_t copies[2][4]) {
+  const bool moreHorizontal = std::abs(y2 - y1) < std::abs(x2 - x1);
+  for (int i = 0; i < 2; ++i) {
+    const std::int32_t shift = i == 0 ? d : -d;
+    const std::int32_t dx = moreHorizontal ? 0 : shift, dy = moreHorizontal ? shift : 0;
+    copies[i][0] = ToShortCoordinate(x1 + dx);
+    copies[i][1] = ToShortCoordinate(y1 + dy);
+    copies[i][2] = ToShortCoordinate(x2 + dx);
+    copies[i][3] = ToShortCoordinate(y2 + dy);
+  }
+}
+
+// Whether the screen's bitmap takes the lines of a straight object with the pen's look handed
+// over, as DrawStraightObject and HighlightStraightLine ask.
+bool HandsOverLines(const DrawingPort* port) {
+  return !ScaledDrawing.scaledDrawing && Renderer.handOverLooks && !SmoothDrawingActive(port);
+}
+
 }  // namespace
 
 void StraightObjectEndpoints(const ObjectRecord* object, float ends[4]) {
@@ -108,17 +130,9 @@ void DrawStraightObject(DrawingPort* port, ObjectRecord* object) {
 void HighlightStraightLine(DrawingPort* port, std::int32_t d, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                            std::int16_t y2) {
   const ObjectPenForDrawing objectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
-  const bool moreHorizontal = std::abs(y2 - y1) < std::abs(x2 - x1);
   // The two copies, shifted across the line's main direction.
   std::int16_t copies[2][4];
-  for (int i = 0; i < 2; ++i) {
-    const std::int32_t shift = i == 0 ? d : -d;
-    const std::int32_t dx = moreHorizontal ? 0 : shift, dy = moreHorizontal ? shift : 0;
-    copies[i][0] = ToShortCoordinate(x1 + dx);
-    copies[i][1] = ToShortCoordinate(y1 + dy);
-    copies[i][2] = ToShortCoordinate(x2 + dx);
-    copies[i][3] = ToShortCoordinate(y2 + dy);
-  }
+  HighlightCopies(d, x1, y1, x2, y2, copies);
   // Both in one go on the screen's bitmap, which refuses them from the pen and the DC alone,
   // before drawing anything.
   if (!ScaledDrawing.scaledDrawing && Renderer.handOverLooks && DrawClippedSolidLines(port, objectPen.kind(), copies, 2)) {
@@ -128,6 +142,100 @@ void HighlightStraightLine(DrawingPort* port, std::int32_t d, std::int16_t x1, s
   if (!pen) return;
   const DrawingSelection selection(port->targetDc, pen);
   for (const auto& copy : copies) DrawClippedLine(port, copy[0], copy[1], copy[2], copy[3]);
+}
+
+namespace {
+
+// Lines gathered from a run of straight objects that share a pen, drawn together; a group the
+// bitmap refuses is drawn an object at a time by draw, which finds the same refusal.
+class StraightLineGroup {
+ public:
+  StraightLineGroup(DrawingPort* port, DrawRoutine draw) : port_(port), draw_(draw) {}
+  StraightLineGroup(const StraightLineGroup&) = delete;
+  StraightLineGroup& operator=(const StraightLineGroup&) = delete;
+
+  // Room for the object's lines with this pen, the group drawn first where it has another pen
+  // or is full.
+  void Begin(const PenKind& pen, int lines) {
+    if (objects_ != 0 && (pen.style != pen_.style || pen.width != pen_.width || pen.color != pen_.color ||
+                          lines_ + lines > kMostLines || objects_ == kMostObjects)) {
+      Flush();
+    }
+    pen_ = pen;
+  }
+  void Add(ObjectRecord* object, const std::int16_t (*ends)[4], int lines) {
+    for (int i = 0; i < lines; ++i) std::copy(ends[i], ends[i] + 4, ends_[lines_ + i]);
+    lines_ += lines;
+    grouped_[objects_++] = object;
+  }
+  void Flush() {
+    if (objects_ != 0 && !DrawClippedSolidLines(port_, pen_, ends_, lines_)) {
+      for (int i = 0; i < objects_; ++i) draw_(port_, grouped_[i]);
+    }
+    objects_ = 0;
+    lines_ = 0;
+  }
+
+ private:
+  static constexpr int kMostObjects = 64;
+  static constexpr int kMostLines = 2 * kMostObjects;
+  DrawingPort* port_;
+  DrawRoutine draw_;
+  PenKind pen_{};
+  std::int16_t ends_[kMostLines][4];
+  ObjectRecord* grouped_[kMostObjects];
+  int objects_ = 0;
+  int lines_ = 0;
+};
+
+}  // namespace
+
+void DrawStraightRun(DrawingPort* port, ObjectRecord* const* objects, std::size_t count) {
+  if (!HandsOverLines(port)) {
+    for (std::size_t n = 0; n < count; ++n) DrawStraightObject(port, objects[n]);
+    return;
+  }
+  FloatExceptionGuard guard;
+  StraightLineGroup group(port, DrawStraightObject);
+  for (std::size_t n = 0; n < count; ++n) {
+    ObjectRecord* object = objects[n];
+    const PenKind pen =
+        ObjectPenForDrawing(port, ObjectDrawColor(object), object->drawFlags, object->style, BlendsTraceCopies(object))
+            .kind();
+    if (pen.style != winapi::PS_SOLID) {
+      group.Flush();
+      DrawStraightObject(port, object);
+      continue;
+    }
+    const StraightData& data = Straight(object);
+    const std::int16_t ends[1][4] = {{data.endA.h, data.endA.v, data.endB.h, data.endB.v}};
+    group.Begin(pen, 1);
+    group.Add(object, ends, 1);
+  }
+  group.Flush();
+}
+
+void HighlightStraightRun(DrawingPort* port, ObjectRecord* const* objects, std::size_t count) {
+  if (!HandsOverLines(port)) {
+    for (std::size_t n = 0; n < count; ++n) HighlightStraightObject(port, objects[n]);
+    return;
+  }
+  FloatExceptionGuard guard;
+  StraightLineGroup group(port, HighlightStraightObject);
+  const PenKind pen = ObjectPenForDrawing(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false).kind();
+  if (pen.style != winapi::PS_SOLID) {
+    for (std::size_t n = 0; n < count; ++n) HighlightStraightObject(port, objects[n]);
+    return;
+  }
+  for (std::size_t n = 0; n < count; ++n) {
+    ObjectRecord* object = objects[n];
+    const StraightData& data = Straight(object);
+    std::int16_t copies[2][4];
+    HighlightCopies(HighlightOffset(object), data.endA.h, data.endA.v, data.endB.h, data.endB.v, copies);
+    group.Begin(pen, 2);
+    group.Add(object, copies, 2);
+  }
+  group.Flush();
 }
 
 void HighlightStraightLineSmooth(DrawingPort* port, float d, float x1, float y1, float x2, float y2) {

@@ -158,10 +158,14 @@ bool DrawClippedSolidLine(DrawingPort* port, const PenKind& pen, std::int16_t x1
   return DrawClippedSolidLines(port, pen, &ends, 1);
 }
 
-bool DrawClippedSolidLines(DrawingPort* port, const PenKind& pen, const std::int16_t (*ends)[4], int count) {
-  if (pen.style != winapi::PS_SOLID) return false;
-  constexpr int kMostLines = 2;
-  if (count > kMostLines) return false;
+namespace {
+
+enum class GroupDrawn { kNone, kDrawn, kRefused };
+
+// Up to 64 lines of DrawClippedSolidLines, in one call to the bitmap: kNone where the clip
+// leaves none of them.
+GroupDrawn DrawClippedSolidGroup(DrawingPort* port, const PenKind& pen, const std::int16_t (*ends)[4], int count) {
+  constexpr int kMostLines = 64;
   winapi::POINT points[2 * kMostLines];
   int kept = 0;
   // The clip grown by 2, as ClipSegment grows it: a line with both ends inside keeps them.
@@ -194,8 +198,24 @@ bool DrawClippedSolidLines(DrawingPort* port, const PenKind& pen, const std::int
     points[2 * kept + 1] = {x2, y2};
     ++kept;
   }
-  if (kept == 0) return true;
-  return winapi::SolidSegments(port->targetDc, points, kept, pen.width, pen.color);
+  if (kept == 0) return GroupDrawn::kNone;
+  return winapi::SolidSegments(port->targetDc, points, kept, pen.width, pen.color) ? GroupDrawn::kDrawn
+                                                                                    : GroupDrawn::kRefused;
+}
+
+}  // namespace
+
+bool DrawClippedSolidLines(DrawingPort* port, const PenKind& pen, const std::int16_t (*ends)[4], int count) {
+  if (pen.style != winapi::PS_SOLID) return false;
+  // The lines go to the bitmap a group at a time. The DC does not change between groups, so
+  // only the first group that reaches it can be refused, with nothing drawn before it.
+  constexpr int kGroup = 64;
+  for (int first = 0; first < count; first += kGroup) {
+    if (DrawClippedSolidGroup(port, pen, ends + first, std::min(kGroup, count - first)) == GroupDrawn::kRefused) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2) {

@@ -56,7 +56,7 @@ void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::i
 // selected pen and DrawClippedLine.
 bool DrawClippedSolidLine(DrawingPort* port, const PenKind& pen, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                           std::int16_t y2);
-// The same for one or two lines (ends[i] is x1, y1, x2, y2), drawn in turn: false, with none
+// The same for any number of lines (ends[i] is x1, y1, x2, y2), drawn in turn: false, with none
 // drawn, where DrawClippedSolidLine would refuse them.
 bool DrawClippedSolidLines(DrawingPort* port, const PenKind& pen, const std::int16_t (*ends)[4], int count);
 void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2);

@@ -378,8 +378,16 @@ struct ThinEllipseStamp {
     int holeFirst, holeSecond;  // its interior, empty when first >= second
   };
   std::vector<Pair> pairs;
+  // A filled stamp no wider than kPatternWidth is copied row by row from its pixels, pen and
+  // brush, made for the colours it was last painted with (a frame's points share a few).
+  static constexpr int kPatternWidth = 16;
+  static constexpr std::size_t kMostPatternRows = 32;  // the pairs of the tallest stamp
+  std::uint32_t patterns[kMostPatternRows][kPatternWidth];
+  std::uint32_t patternPen = 0, patternBrush = 0;
+  bool patternMade = false;
 };
 constexpr std::int64_t kStampedSize = 64;
+static_assert((kStampedSize + 1) / 2 <= static_cast<std::int64_t>(ThinEllipseStamp::kMostPatternRows));
 constexpr std::size_t kStampsKept = 4;
 
 struct ThinEllipseStamps {
@@ -393,10 +401,10 @@ ThinEllipseStamps& Stamps() {
 }
 
 // The stamp of the size of the box, which lies inside the bitmap and meets RowsAreWhole.
-const ThinEllipseStamp& StampOf(const DeviceBox& box) {
+ThinEllipseStamp& StampOf(const DeviceBox& box) {
   ThinEllipseStamps& stamps = Stamps();
   const std::int64_t width = box.Width(), height = box.Height();
-  for (const ThinEllipseStamp& stamp : stamps.kept) {
+  for (ThinEllipseStamp& stamp : stamps.kept) {
     if (stamp.width == width && stamp.height == height) return stamp;
   }
   ThinEllipseStamp& stamp = stamps.kept[stamps.next];
@@ -418,6 +426,7 @@ const ThinEllipseStamp& StampOf(const DeviceBox& box) {
   }
   stamp.width = width;
   stamp.height = height;
+  stamp.patternMade = false;
   return stamp;
 }
 
@@ -440,22 +449,77 @@ inline void FillPixels(std::uint32_t* row, int count, std::uint32_t pixel) {
   if (x < count) std::memcpy(row + count - 4, four, sizeof four);
 }
 
-// A small ellipse copied from its stamp: each pixel is painted once, so the order of the stores
-// does not matter, and a row's whole span takes the pen before its interior takes the brush.
-void PaintStampedCopy(BitmapObject& bitmap, const DeviceBox& box, const ThinEllipseStamp& stamp,
-                      std::uint32_t penPixel, const std::uint32_t* brushPixel) {
+// Copies count pixels, at most ThinEllipseStamp::kPatternWidth, from a pattern row in a few
+// whole stores that may overlap one another but never pass the last pixel.
+[[gnu::always_inline]] inline void CopyPatternPixels(std::uint32_t* row, const std::uint32_t* pattern, int count) {
+  if (count < 4) {
+    for (int x = 0; x < count; ++x) row[x] = pattern[x];
+  } else if (count <= 8) {
+    std::memcpy(row, pattern, 4 * sizeof(std::uint32_t));
+    std::memcpy(row + count - 4, pattern + count - 4, 4 * sizeof(std::uint32_t));
+  } else {
+    std::memcpy(row, pattern, 8 * sizeof(std::uint32_t));
+    std::memcpy(row + count - 8, pattern + count - 8, 8 * sizeof(std::uint32_t));
+  }
+}
+
+// The small shapes of a frame come in rows across the bitmap, each a few pixels right of the
+// last: each row's memory a little to the right is asked for ahead of the shapes that come
+// there. A prefetch never faults, so the address is taken as a plain number.
+[[gnu::always_inline]] inline void PrefetchAheadOfRow(const std::uint32_t* rowEnd) {
+  constexpr std::uintptr_t kAheadBytes = 32 * sizeof(std::uint32_t);
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(rowEnd) + kAheadBytes), 1);
+}
+
+// A small filled ellipse no wider than a pattern row, copied from its stamp's pattern: each row
+// of the shape holds the pen on its ends and the brush between, as the painting below leaves it.
+void PaintStampedPattern(BitmapObject& bitmap, const DeviceBox& box, ThinEllipseStamp& stamp, std::uint32_t pen,
+                         std::uint32_t brush) {
+  if (!stamp.patternMade || stamp.patternPen != pen || stamp.patternBrush != brush) {
+    for (std::size_t k = 0; k < stamp.pairs.size(); ++k) {
+      const ThinEllipseStamp::Pair& pair = stamp.pairs[k];
+      for (int x = pair.first; x < pair.second; ++x) {
+        stamp.patterns[k][x - pair.first] = x >= pair.holeFirst && x < pair.holeSecond ? brush : pen;
+      }
+    }
+    stamp.patternPen = pen;
+    stamp.patternBrush = brush;
+    stamp.patternMade = true;
+  }
   const std::ptrdiff_t step = bitmap.rowStep;
   std::uint32_t* upper = bitmap.firstRow + step * box.top + box.left;
   std::uint32_t* lower = bitmap.firstRow + step * (box.top + stamp.height - 1) + box.left;
+  const std::size_t pairs = stamp.pairs.size();
+  for (std::size_t k = 0; k < pairs; ++k) {
+    const ThinEllipseStamp::Pair& pair = stamp.pairs[k];
+    PrefetchAheadOfRow(upper + pair.second);
+    PrefetchAheadOfRow(lower + pair.second);
+    const int count = pair.second - pair.first;
+    if (count > 0) {
+      CopyPatternPixels(upper + pair.first, stamp.patterns[k], count);
+      if (upper != lower) CopyPatternPixels(lower + pair.first, stamp.patterns[k], count);
+    }
+    upper += step;
+    lower -= step;
+  }
+}
+
+// A small ellipse copied from its stamp: each pixel is painted once, so the order of the stores
+// does not matter, and a row's whole span takes the pen before its interior takes the brush.
+void PaintStampedCopy(BitmapObject& bitmap, const DeviceBox& box, ThinEllipseStamp& stamp,
+                      std::uint32_t penPixel, const std::uint32_t* brushPixel) {
   const std::uint32_t pen = penPixel | kOpaque;
   const std::uint32_t brush = brushPixel != nullptr ? *brushPixel | kOpaque : 0;
-  // The small shapes of a frame come in rows across the bitmap, each a few pixels right of the
-  // last: each row's memory a little to the right is asked for ahead of the shapes that come
-  // there. A prefetch never faults, so the address is taken as a plain number.
-  constexpr std::uintptr_t kAheadBytes = 32 * sizeof(std::uint32_t);
+  if (brushPixel != nullptr && stamp.width <= ThinEllipseStamp::kPatternWidth) {
+    PaintStampedPattern(bitmap, box, stamp, pen, brush);
+    return;
+  }
+  const std::ptrdiff_t step = bitmap.rowStep;
+  std::uint32_t* upper = bitmap.firstRow + step * box.top + box.left;
+  std::uint32_t* lower = bitmap.firstRow + step * (box.top + stamp.height - 1) + box.left;
   for (const ThinEllipseStamp::Pair& pair : stamp.pairs) {
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(upper + pair.second) + kAheadBytes), 1);
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(lower + pair.second) + kAheadBytes), 1);
+    PrefetchAheadOfRow(upper + pair.second);
+    PrefetchAheadOfRow(lower + pair.second);
     if (pair.first < pair.second) {
       const bool both = upper != lower;
       const bool hole = pair.holeFirst < pair.holeSecond;
@@ -484,7 +548,7 @@ void PaintStampedCopy(BitmapObject& bitmap, const DeviceBox& box, const ThinElli
 template <class Combine>
 void PaintStampedEllipse(BitmapObject& bitmap, const DeviceBox& box, std::uint32_t penPixel,
                          const std::uint32_t* brushPixel, Combine combine) {
-  const ThinEllipseStamp& stamp = StampOf(box);
+  ThinEllipseStamp& stamp = StampOf(box);
   if constexpr (std::is_same_v<Combine, CopyPixel>) {
     PaintStampedCopy(bitmap, box, stamp, penPixel, brushPixel);
     return;
@@ -612,6 +676,16 @@ namespace {
 // The one-pixel outline in solid colours (a pen's ink is always solid) goes straight into the
 // bitmap with the two pixels alone: the common small disk of a point, made many times a frame.
 // False, with nothing drawn, where the DC's clip or scale asks for the general path.
+// The one-pixel outline in solid pixels inside limit, with the raster operation given.
+void PaintThinEllipse(BitmapObject& bitmap, const DeviceBox& box, const RECT& limit, std::uint32_t penPixel,
+                      const std::uint32_t* brushPixel, int rop2) {
+  if (rop2 == R2_COPYPEN) {
+    PaintThinEllipse(bitmap, box, limit, penPixel, brushPixel, CopyPixel{});
+    return;
+  }
+  WithRop2(rop2, [&](auto combine) { PaintThinEllipse(bitmap, box, limit, penPixel, brushPixel, combine); });
+}
+
 bool PaintSolidThinEllipse(const DcObject& dc, BitmapObject& bitmap, int left, int top, int right, int bottom,
                            COLORREF penColor, const COLORREF* brushColor, int rop2) {
   RECT limit;
@@ -619,13 +693,7 @@ bool PaintSolidThinEllipse(const DcObject& dc, BitmapObject& bitmap, int left, i
   const DeviceBox box = ToDeviceBox(dc.state, left, top, right, bottom);
   const std::uint32_t penPixel = SolidPixel(bitmap, penColor);
   const std::uint32_t brushPixel = brushColor != nullptr ? SolidPixel(bitmap, *brushColor) : 0;
-  if (rop2 == R2_COPYPEN) {
-    PaintThinEllipse(bitmap, box, limit, penPixel, brushColor != nullptr ? &brushPixel : nullptr, CopyPixel{});
-    return true;
-  }
-  WithRop2(rop2, [&](auto combine) {
-    PaintThinEllipse(bitmap, box, limit, penPixel, brushColor != nullptr ? &brushPixel : nullptr, combine);
-  });
+  PaintThinEllipse(bitmap, box, limit, penPixel, brushColor != nullptr ? &brushPixel : nullptr, rop2);
   return true;
 }
 
@@ -660,15 +728,51 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
 }
 
 BOOL SolidEllipse(HDC handle, int left, int top, int right, int bottom, const SolidShapeLook& look) {
+  const SolidEllipseItem item{left, top, right, bottom, look.penColor, look.brushColor};
+  return SolidEllipses(handle, &item, 1, look);
+}
+
+BOOL SolidEllipses(HDC handle, const SolidEllipseItem* items, int count, const SolidShapeLook& look) {
   DcObject* dc = Find(handle);
-  if (dc == nullptr || RecorderOf(*dc) != nullptr) return FALSE;
+  if (dc == nullptr || RecorderOf(*dc) != nullptr || (count > 0 && items == nullptr)) return FALSE;
   if (ThinPenWidth(dc->state, look.penWidth) != 1) return FALSE;
   BitmapObject* const target = PrepareTarget(*dc);
   if (target == nullptr) return FALSE;
-  const COLORREF pen = look.penColor & 0xFFFFFF, brush = look.brushColor & 0xFFFFFF;
-  return PaintSolidThinEllipse(*dc, *target, left, top, right, bottom, pen, look.filled ? &brush : nullptr, look.rop2)
-             ? TRUE
-             : FALSE;
+  RECT limit;
+  if (!ThinSolidLimit(*dc, *target, &limit)) return FALSE;
+  // A box inside a limit within these bounds meets RowsAreWhole at any stamped size.
+  static_assert((kStampedSize + 1) * kStampedSize * kStampedSize <= kWholeRowsSize);
+  const bool wholeLimit = limit.left >= -kWholeRowsCoordinate && limit.top >= -kWholeRowsCoordinate &&
+                          limit.right <= kWholeRowsCoordinate && limit.bottom <= kWholeRowsCoordinate;
+  ThinEllipseStamp* stamp = nullptr;
+  // The pixels of the last colours asked for: the shapes of a run mostly share theirs.
+  COLORREF lastPen = 0, lastBrush = 0;
+  std::uint32_t penPixel = 0, brushPixel = 0;
+  bool known = false;
+  for (int i = 0; i < count; ++i) {
+    const SolidEllipseItem& item = items[i];
+    const COLORREF pen = item.penColor & 0xFFFFFF, brush = item.brushColor & 0xFFFFFF;
+    if (!known || pen != lastPen || brush != lastBrush) {
+      penPixel = SolidPixel(*target, pen);
+      brushPixel = look.filled ? SolidPixel(*target, brush) : 0;
+      lastPen = pen;
+      lastBrush = brush;
+      known = true;
+    }
+    const DeviceBox box = ToDeviceBox(dc->state, item.left, item.top, item.right, item.bottom);
+    const std::uint32_t* const brushOrNone = look.filled ? &brushPixel : nullptr;
+    // The common small shape inside the limit goes straight to its stamp, which the run keeps
+    // while the size stays; every other, and every other raster operation, takes the usual way.
+    if (look.rop2 == R2_COPYPEN && wholeLimit && box.left >= limit.left && box.right <= limit.right &&
+        box.top >= limit.top && box.bottom <= limit.bottom && box.Width() >= 1 && box.Height() >= 1 &&
+        box.Width() <= kStampedSize && box.Height() <= kStampedSize) {
+      if (stamp == nullptr || stamp->width != box.Width() || stamp->height != box.Height()) stamp = &StampOf(box);
+      PaintStampedCopy(*target, box, *stamp, penPixel, brushOrNone);
+      continue;
+    }
+    PaintThinEllipse(*target, box, limit, penPixel, brushOrNone, look.rop2);
+  }
+  return TRUE;
 }
 
 BOOL Arc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {

@@ -113,6 +113,16 @@ struct SolidShapeLook {
 // drawn, for anything else (a wider pen, a picture being recorded, a clip region that is not a
 // rectangle, a scaled surface), which the caller draws through Ellipse.
 BOOL SolidEllipse(HDC dc, int left, int top, int right, int bottom, const SolidShapeLook& look);
+// One ellipse of SolidEllipses: its box and its two colours.
+struct SolidEllipseItem {
+  int left, top, right, bottom;
+  COLORREF penColor;
+  COLORREF brushColor;
+};
+// Paints the ellipses in turn, each as SolidEllipse paints it with look's pen width, fill and
+// raster operation and the item's own colours: the DC and its bitmap are looked up once. FALSE,
+// with nothing drawn, where SolidEllipse would refuse them.
+BOOL SolidEllipses(HDC dc, const SolidEllipseItem* items, int count, const SolidShapeLook& look);
 BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);

@@ -1,5 +1,6 @@
 #include "core/model/drawing/drawing_passes.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "core/foundation/memory.h"
@@ -63,6 +64,47 @@ void DrawOnScreen(DrawingPort* port, ObjectRecord* object, const ClassRow& row, 
   DrawLabelOf(port, object, row);
 }
 
+// Objects handed to their class's run routine together rather than one by one: consecutive
+// objects of a class with a run routine gather until an object of another kind comes, the run is
+// full, or the caller finishes; anything else drawn in between first draws what has gathered, so
+// the shapes come out in the order they would have one at a time.
+class DrawRuns {
+ public:
+  explicit DrawRuns(DrawingPort* port) : port_(port) {}
+  DrawRuns(const DrawRuns&) = delete;
+  DrawRuns& operator=(const DrawRuns&) = delete;
+  ~DrawRuns() { Flush(); }
+
+  void Add(ObjectRecord* object, DrawRunRoutine run) {
+    if (run != run_ || count_ == kRunLength) Flush();
+    run_ = run;
+    objects_[count_++] = object;
+  }
+  void Flush() {
+    if (count_ != 0) run_(port_, objects_, count_);
+    count_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kRunLength = 64;
+  DrawingPort* port_;
+  DrawRunRoutine run_ = nullptr;
+  ObjectRecord* objects_[kRunLength];
+  std::size_t count_ = 0;
+};
+
+// DrawOnScreen, with the body of an object that has nothing more to draw (no label shown, no
+// trace) handed to the class's run routine where it has one.
+void DrawOnScreenInRuns(DrawRuns& runs, DrawingPort* port, ObjectRecord* object, const ClassRow& row, bool drawBody) {
+  if (drawBody && row.drawRun != nullptr && (object->traceFlag == 0 || object->animationState == 0) &&
+      !LabelIsDrawn(object, row)) {
+    runs.Add(object, row.drawRun);
+    return;
+  }
+  runs.Flush();
+  DrawOnScreen(port, object, row, drawBody);
+}
+
 // Walks a layer's ring from its oldest entry to its head; the visitor may not change the ring.
 template <typename Visitor>
 void ForEachInLayer(std::int32_t layer, Visitor visit) {
@@ -99,12 +141,15 @@ void FetchLabelBlock(const ObjectRecord* object) {
 constexpr std::size_t kDrawnClassBytes = 2 * kMemoryLineSize;
 
 // Asks for every line of the record of an object the pass draws, and for the start of its
-// class data, which its draw routine reads before anything else.
+// class data, which its draw routine reads before anything else; the record's first line, which
+// tells its size, has been asked for before. Nothing past the record's end is asked for: the
+// next record in memory may well be of another layer.
 void FetchRecord(const ObjectRecord* object) {
   const char* bytes = reinterpret_cast<const char*>(object);
-  for (std::size_t line = 0; line < sizeof(ObjectRecord) + kDrawnClassBytes; line += kMemoryLineSize) {
-    PrefetchForReading(bytes + line);
-  }
+  const std::size_t end = std::min<std::size_t>(object->recordSize, sizeof(ObjectRecord) + kDrawnClassBytes);
+  for (std::size_t line = 0; line < end; line += kMemoryLineSize) PrefetchForReading(bytes + line);
+  // The line holding the last byte, where the record ends past the last line start.
+  if (end != 0) PrefetchForReading(bytes + end - 1);
 }
 
 // The class row of objects in turn: a layer holds runs of one class, so the row is asked for
@@ -178,6 +223,7 @@ class LayerWalk {
     }
     ObjectRecord* const* objects = order_->objects;
     for (std::uint32_t n = 0; n < count_; ++n) {
+      if (n + 2 * kFetchedAhead < count_) PrefetchForReading(objects[picked_[n + 2 * kFetchedAhead] & ~kPickedDrawn]);
       if (n + kFetchedAhead < count_) FetchRecord(objects[picked_[n + kFetchedAhead] & ~kPickedDrawn]);
       visit(objects[picked_[n] & ~kPickedDrawn], (picked_[n] & kPickedDrawn) != 0);
     }
@@ -306,7 +352,7 @@ class HighlightCovers {
 class LayerHighlights {
  public:
   LayerHighlights(DrawingPort* port, const ShortRect* rect, std::int32_t layer, const HighlightCovers* covers = nullptr)
-      : port_(port), rect_(rect), layer_(layer), covers_(covers) {}
+      : port_(port), rect_(rect), layer_(layer), covers_(covers), runs_(port) {}
 
   void operator()(ObjectRecord* object) {
     if (!IsSelected(object) || object->defined == 0 || !ShortRectsOverlap(&object->bounds, rect_)) return;
@@ -317,10 +363,16 @@ class LayerHighlights {
       SetupHighlightPass(port_, layer_, true);
       begun_ = true;
     }
+    if (row.highlightRun != nullptr) {
+      runs_.Add(object, row.highlightRun);
+      return;
+    }
+    runs_.Flush();
     row.highlight(port_, object);
   }
 
   void Finish() {
+    runs_.Flush();
     if (begun_) SetupHighlightPass(port_, layer_, false);
     begun_ = false;
   }
@@ -331,6 +383,7 @@ class LayerHighlights {
   std::int32_t layer_;
   const HighlightCovers* covers_;
   ClassRows rows_;
+  DrawRuns runs_;
   bool begun_ = false;
 };
 
@@ -480,6 +533,7 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
     bool highlightsPending = false;
     ObjectRecord* heldBack[kMostHeldBack] = {};
     int heldCount = 0;
+    DrawRuns bodies(port);
     walk.Picked([&](ObjectRecord* object, bool drawn) {
       if (!isDrawn(object, drawn)) return;
       const ClassRow& row = rows.Of(object);
@@ -488,13 +542,16 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
           anyDrawn = true;
           if (mode == kHighlightUnder && !highlightInScan) HighlightLayer(port, &drawArea, layer, offerPicked);
         }
-        const bool selected = IsSelected(object);
+        // Highlights drawn under the layer are done by now: its objects' selection links, which
+        // lie apart from what drawing reads, are not read again.
+        const bool selected = mode != kHighlightUnder && IsSelected(object);
         if (selected && mode == kHighlightInstead) {
+          bodies.Flush();
           DrawOnScreen(port, object, row, false);
         } else if ((object->drawFlags & kObjectHighlightBit) != 0 && heldCount < kMostHeldBack) {
           heldBack[heldCount++] = object;
         } else {
-          DrawOnScreen(port, object, row, !covers.HidesBody(object, row));
+          DrawOnScreenInRuns(bodies, port, object, row, !covers.HidesBody(object, row));
         }
         if (selected && mode != kHighlightUnder) highlightsPending = true;
         return;
@@ -513,6 +570,7 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
       DrawLabelOf(port, object, row);
       WriteObjectEndComment(port, object);
     });
+    bodies.Flush();
 
     if (pass != kScreenPass) continue;
     while (heldCount > 0) {

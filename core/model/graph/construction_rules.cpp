@@ -26,7 +26,11 @@ ClassRow ProgramObjectClass(std::int32_t objectClass) {
                   row.init,          row.destroy,   row.labelAllowed,
                   draw,              highlight,     row.scaledDraw,       row.textRefresh,
                   row.drawnBeyondBounds,
-                  row.highlight == nullptr && highlight != nullptr && installed.highlightCoversBounds ? 1 : 0};
+                  row.highlight == nullptr && highlight != nullptr && installed.highlightCoversBounds ? 1 : 0,
+                  // A routine of the class table's own draws alone: the installed runs stand
+                  // only for the installed routines.
+                  row.draw == nullptr ? installed.drawRun : nullptr,
+                  row.highlight == nullptr ? installed.highlightRun : nullptr};
 }
 
 // Curves keep their layer in their class data, set when they are initialised.

@@ -48,6 +48,9 @@ struct ClassRow {
   std::int32_t drawnBeyondBounds = 0;
   // The highlight covers the bounds and a pixel round them opaquely (class_draw_routines.h).
   std::int32_t highlightCoversBounds = 0;
+  // The draw and highlight routines for a run of objects, where the class has them.
+  DrawRunRoutine drawRun = nullptr;
+  DrawRunRoutine highlightRun = nullptr;
 };
 
 struct ConstructionRules {

@@ -11,6 +11,9 @@ struct ClassDrawRoutines {
   // The highlight paints the object's bounds, and a pixel round them, opaquely before anything
   // else of it (a box under a text), so that nothing drawn there before it shows.
   bool highlightCoversBounds = false;
+  // Optional: the same drawing for a run of objects of the class (none: drawn one at a time).
+  DrawRunRoutine drawRun = nullptr;
+  DrawRunRoutine highlightRun = nullptr;
 };
 
 // One entry per ObjectClass; null puts back the empty table. Answers the table it replaced.

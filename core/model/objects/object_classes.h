@@ -59,6 +59,9 @@ inline constexpr std::int32_t kTextKindNone = 7;
 inline constexpr std::int32_t kIntersectable = -1;
 
 using DrawRoutine = void (*)(DrawingPort* port, ObjectRecord* object);
+// Draws objects of one class in turn, as the class's draw (or highlight) routine would draw each
+// of them: a class that paints many small shapes finds its device once for the whole run.
+using DrawRunRoutine = void (*)(DrawingPort* port, ObjectRecord* const* objects, std::size_t count);
 using TextRefreshRoutine = void (*)(ObjectRecord* object);
 using HitTestRoutine = bool (*)(ShortPoint probe, ObjectRecord* object);
 using RectangleTestRoutine = bool (*)(const ShortRect* rectangle, ObjectRecord* object);

@@ -88,9 +88,31 @@ void FreeDragPlan() {
   FreeCoreMemory(Drag.snapshot);
   FreeCoreMemory(Drag.moves);
   FreeCoreMemory(Drag.plan);
+  FreeCoreMemory(Drag.directMoves);
   Drag.snapshot = nullptr;
   Drag.moves = nullptr;
   Drag.plan = nullptr;
+  Drag.directMoves = nullptr;
+  Drag.directCount = 0;
+}
+
+// Keeps the array of the directly moved objects where every move is a carrier that no move
+// follows. It only saves time: without memory, or with moves that follow others, the steps walk
+// the moves.
+void KeepDirectMoves() {
+  std::size_t count = 0;
+  for (const MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
+    if (move->follows >= 0 || move->followerCount != 0) return;
+    if ((move->flags & kMotionDirect) != 0) ++count;
+  }
+  if (count == 0) return;
+  Drag.directMoves = AllocCoreRecords<ObjectRecord*>(count, kMemoryNoCushion);
+  if (Drag.directMoves == nullptr) return;
+  Drag.directCount = count;
+  ObjectRecord** next = Drag.directMoves;
+  for (const MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
+    if ((move->flags & kMotionDirect) != 0) *next++ = move->object;
+  }
 }
 
 // The press-time state of each object the drag moves itself, saved together in plan order, each
@@ -171,22 +193,68 @@ void TakeBackThroughImage(const MoveRecord* moves, const MoveRecord* move, std::
 // Moves every directly moved object of a move plan by the carriers' parameters, each from the
 // state saved in the snapshot when there is one, else from where it stands. Answers whether a
 // moved object is a point kept on a path or axis.
+// Moves one directly moved object by the parameters, from the state saved at cursor when there
+// is a snapshot (the cursor then passes it), else from where it stands. Answers whether the
+// object's construction keeps its points on a path.
+class DirectMover {
+ public:
+  DirectMover(std::int32_t variant, std::uint8_t* snapshot, bool snap)
+      : mapping_(TransformFunctionTable[variant]), cursor_(snapshot), snapshot_(snapshot != nullptr), snap_(snap) {}
+
+  bool Move(ObjectRecord* object, const TransformParams* parameters) {
+    const MapPointsRoutine map =
+        object->objectClass < kObjectClassCount ? ObjectClassTable[object->objectClass].mapPoints : nullptr;
+    bool moved = false;
+    if (snapshot_) {
+      if (cursor_ == nullptr) return false;
+      // A free point goes from its saved position to the new one at once, where putting it back
+      // first would write it twice.
+      SavedSize size = 0;
+      std::memcpy(&size, cursor_, sizeof(SavedSize));
+      moved = map == MapPointPositions && MapPointFromSaved(object, cursor_ + sizeof(SavedSize), size, mapping_, parameters);
+      cursor_ = moved ? cursor_ + sizeof(SavedSize) + size : RestoreSavedState(object, cursor_);
+    }
+    // The moves come in runs of one construction, whose row is looked up once a run.
+    if (!known_ || object->constructionIndex != construction_) {
+      construction_ = object->constructionIndex;
+      constrained_ = (ActiveRules->construction(construction_).flags & kConstrainedPoint) != 0;
+      known_ = true;
+    }
+    if (!moved && map != nullptr && object->defined != 0) map(object, object, mapping_, parameters);
+    if (snap_) SnapFreePointToGrid(object, kDragSnapTolerance);
+    return constrained_;
+  }
+
+ private:
+  TransformFunction mapping_;
+  std::uint8_t* cursor_;
+  bool snapshot_;
+  bool snap_;
+  std::int32_t construction_ = 0;
+  bool constrained_ = false;
+  bool known_ = false;
+};
+
+// A drag of a large selection moves records spread over the heap: each is fetched a few moves
+// ahead, its header and the class data after it.
+constexpr int kMovedFetchedAhead = 16;
+
+void FetchMoved(const ObjectRecord* object) {
+  PrefetchForReading(object);
+  PrefetchForReading(object + 1);
+}
+
+// Moves every directly moved object of a move plan by the carriers' parameters, each from the
+// state saved in the snapshot when there is one, else from where it stands. Answers whether a
+// moved object is a point kept on a path.
 bool ApplyMoves(MoveRecord* moves, std::int32_t variant, const TransformParams& own, std::uint8_t* snapshot,
                 bool snap) {
-  const TransformFunction mapping = TransformFunctionTable[variant];
-  std::uint8_t* cursor = snapshot;
+  DirectMover mover(variant, snapshot, snap);
   bool constrained = false;
-  // A drag of a large selection moves records spread over the heap: each is fetched a few
-  // moves ahead, its header and the class data after it.
-  constexpr int kFetchedAhead = 16;
   MoveRecord* ahead = moves;
-  for (int n = 0; n < kFetchedAhead && ahead->object != nullptr; ++n) ++ahead;
+  for (int n = 0; n < kMovedFetchedAhead && ahead->object != nullptr; ++n) ++ahead;
   for (MoveRecord* move = moves; move->object != nullptr; ++move) {
-    if (ahead->object != nullptr) {
-      PrefetchForReading(ahead->object);
-      PrefetchForReading(ahead->object + 1);
-      ++ahead;
-    }
+    if (ahead->object != nullptr) FetchMoved((ahead++)->object);
     // A record's parameters are kept in its workspace only for the records that follow it; one
     // that nobody follows takes them where they are (a carrier's are the drag's own), so a drag
     // of many objects writes no working copy into each of its records every step.
@@ -199,30 +267,27 @@ bool ApplyMoves(MoveRecord* moves, std::int32_t variant, const TransformParams& 
       parameters = kept;
     }
     if ((move->flags & kMotionDirect) == 0) continue;
-    ObjectRecord* object = move->object;
-    const MapPointsRoutine map =
-        object->objectClass < kObjectClassCount ? ObjectClassTable[object->objectClass].mapPoints : nullptr;
-    bool moved = false;
-    if (snapshot != nullptr) {
-      if (cursor == nullptr) continue;
-      // A free point goes from its saved position to the new one at once, where putting it back
-      // first would write it twice.
-      SavedSize size = 0;
-      std::memcpy(&size, cursor, sizeof(SavedSize));
-      moved = map == MapPointPositions && MapPointFromSaved(object, cursor + sizeof(SavedSize), size, mapping, parameters);
-      cursor = moved ? cursor + sizeof(SavedSize) + size : RestoreSavedState(object, cursor);
-    }
-    if ((ActiveRules->construction(object->constructionIndex).flags & kConstrainedPoint) != 0) constrained = true;
-    if (!moved && map != nullptr && object->defined != 0) map(object, object, mapping, parameters);
-    if (snap) SnapFreePointToGrid(object, kDragSnapTolerance);
+    if (mover.Move(move->object, parameters)) constrained = true;
   }
   return constrained;
 }
 
 // Moves every directly dragged object from its state at the press by the whole offset.
 void ApplyDragStep() {
-  // The drag restores every point it moves, so whether one is kept on a path does not matter.
-  (void)ApplyMoves(Drag.moves, Drag.variant, DragParameters(), Drag.snapshot, Drag.snap != 0);
+  const TransformParams parameters = DragParameters();
+  if (Drag.directMoves == nullptr) {
+    // The drag restores every point it moves, so whether one is kept on a path does not matter.
+    (void)ApplyMoves(Drag.moves, Drag.variant, parameters, Drag.snapshot, Drag.snap != 0);
+    return;
+  }
+  // Every move a carrier that none follows: the moves' parameters are all the drag's own.
+  DirectMover mover(Drag.variant, Drag.snapshot, Drag.snap != 0);
+  ObjectRecord* const* objects = Drag.directMoves;
+  const std::size_t count = Drag.directCount;
+  for (std::size_t n = 0; n < count; ++n) {
+    if (n + kMovedFetchedAhead < count) FetchMoved(objects[n + kMovedFetchedAhead]);
+    (void)mover.Move(objects[n], &parameters);
+  }
 }
 
 // The plan array, filled as the plan list is made: copying the list afterwards would walk its
@@ -603,6 +668,7 @@ bool AnimationTick() {
   HoldDriversForDrag(Drag.moves);
   ObjectRecord* reselect = ChainSelection();
   ResultCode result = SnapshotDragStates();
+  if (result == kResultSuccess) KeepDirectMoves();
   if (result == kResultSuccess) {
     result = RecordMotionUndo(UndoNameSpec{undoName, kUndoVariantDerived, false, nullptr}, reselect, &Drag.undoRecord);
   }

@@ -55,6 +55,11 @@ struct DragMotion {
   bool stepApplied;
   RealPoint applied;
   std::uint32_t appliedSteps;  // steps applied so far
+  // The directly moved objects in the moves' order, kept where no move follows another (each
+  // takes the drag's own parameters): a step walks this short array rather than every move
+  // record. Null: the step walks the moves.
+  ObjectRecord** directMoves;
+  std::size_t directCount;
 };
 extern DragMotion Drag;
 

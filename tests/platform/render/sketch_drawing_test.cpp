@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "core/model/drawing/sketch_extents.h"
+#include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/draw_layers.h"
 #include "core/model/sketch/draw_order.h"
 #include "core/services/drawing.h"
 #include "core/model/sketch/object_record.h"
+#include "platform/ports/drawing_port.h"
 #include "core/model/sketch/sketch_record.h"
 #include "platform/render/renderer_state.h"
 #include "tests/platform/installed_fonts.h"
@@ -234,6 +236,81 @@ TEST_F(SketchDrawing, ALargeSelectionHighlightsUnderEveryObjectOfItsLayer) {
     byHand(expected, kOutlineLayer);
     byHand(expected, kPointLayer);
     EXPECT_EQ(drawn.canvas.Pixels(), expected.canvas.Pixels()) << "all points hidden " << allHidden;
+  }
+}
+
+// The renderer's routines with the run routines taken out, for as long as it lives: every
+// object is then drawn by its class's routine alone.
+class RunsTakenOut {
+ public:
+  RunsTakenOut() {
+    for (std::int32_t c = 0; c < kObjectClassCount; ++c) {
+      table_[c] = InstalledClassDrawRoutines(c);
+      table_[c].drawRun = nullptr;
+      table_[c].highlightRun = nullptr;
+    }
+    previous_ = InstallClassDrawRoutines(table_);
+  }
+  ~RunsTakenOut() { InstallClassDrawRoutines(previous_); }
+  RunsTakenOut(const RunsTakenOut&) = delete;
+  RunsTakenOut& operator=(const RunsTakenOut&) = delete;
+
+ private:
+  ClassDrawRoutines table_[kObjectClassCount];
+  const ClassDrawRoutines* previous_ = nullptr;
+};
+
+// Points and lines drawn in runs paint what they paint one at a time: more of them than a run
+// holds, in changing colours, with tool targets (a wider outline, past the two held back),
+// flashing and ghost points among them, lines of each style, ends past the canvas's edges,
+// most of them selected or none, with and without the looks handed over, the whole view and a part of it.
+TEST_F(SketchDrawing, RunsOfPointsAndLinesPaintWhatOneAtATimePaints) {
+  struct Restore {
+    ~Restore() { Renderer.handOverLooks = true; }
+  } restore;
+  auto build = [](DrawnSketch& s, bool selected) {
+    std::vector<ObjectRecord*> points;
+    for (int i = 0; i < 150; ++i) {
+      points.push_back(s.Free(-4 + i % 30 * 11, -3 + i / 30 * 50 + i % 4));
+      points.back()->colour = i % 7 < 4 ? 0x2060C0 : 0x108010 + static_cast<std::uint32_t>(i);
+      if (i % 13 == 5) points.back()->drawFlags |= kDrawToolTarget;
+      if (i % 17 == 3) points.back()->drawFlags |= kDrawFlashing;
+      if (i % 19 == 7) points.back()->drawFlags |= kDrawGhost;
+    }
+    for (int i = 0; i + 1 < 150; ++i) {
+      ObjectRecord* segment = s.Make(SegmentThroughTwoPointsConstruction, {points[i], points[(i * 7 + 3) % 150]});
+      if (segment == nullptr) continue;
+      segment->colour = i % 5 < 3 ? 0x804020 : 0x204080;
+      segment->style = i % 11 == 4 ? 2 : i % 9 == 2 ? 0 : 1;  // thick, dashed, thin
+      if (i % 23 == 6) segment->drawFlags |= kDrawToolTarget;
+    }
+    if (!selected) return;
+    // All but every fifth: the highlighted and the plain interleave in each layer.
+    int n = 0;
+    for (ObjectRecord* object = s.sketch->firstObject; object != nullptr; object = object->next) {
+      if (n++ % 5 != 0) s.Select(object);
+    }
+  };
+  for (const bool selected : {false, true}) {
+    for (const bool handOver : {true, false}) {
+      for (const ShortRect area : {ShortRect{0, 0, kWidth, kHeight}, ShortRect{50, 30, 200, 170}}) {
+        Renderer.handOverLooks = handOver;
+        std::vector<winapi::COLORREF> pixels[2];
+        for (const bool inRuns : {true, false}) {
+          DrawnSketch s(kWidth, kHeight);
+          build(s, selected);
+          if (inRuns) {
+            s.DrawArea(area);
+          } else {
+            RunsTakenOut alone;
+            s.DrawArea(area);
+          }
+          pixels[inRuns ? 0 : 1] = s.canvas.Pixels();
+        }
+        EXPECT_EQ(pixels[0], pixels[1]) << "selected " << selected << " handed over " << handOver << " area "
+                                        << area.left;
+      }
+    }
   }
 }
 

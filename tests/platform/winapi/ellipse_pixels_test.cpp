@@ -286,6 +286,47 @@ TEST(EllipsePixels, AHandedOverLookPaintsWhatTheSelectedOnesPaint) {
   }
 }
 
+// A run of ellipses paints what each painted alone paints, in turn and in its own colours:
+// every box here, the small ones several times over in changing colours (where the row
+// patterns are made again), each kind of look and clip; a look one ellipse refuses is refused
+// for the run with nothing drawn.
+TEST(EllipsePixels, ARunPaintsWhatEachEllipseAlonePaints) {
+  std::vector<SolidEllipseItem> items;
+  for (const Box& box : kBoxes) {
+    const COLORREF pen = RGB(box.left & 0xFF, 20, 200), brush = RGB(90, box.top & 0xFF, 30);
+    items.push_back({box.left, box.top, box.right, box.bottom, pen, brush});
+    if (box.right - box.left <= 16) {
+      items.push_back({box.left + 2, box.top + 1, box.right + 2, box.bottom + 1, pen, brush});
+      items.push_back({box.left + 1, box.top + 3, box.right + 1, box.bottom + 3, brush, pen});
+    }
+  }
+  for (const int rop2 : {R2_COPYPEN, R2_XORPEN}) {
+    for (const bool filled : {false, true}) {
+      for (const Clip clip : kClips) {
+        PixelCanvas alone(kWidth, kHeight), run(kWidth, kHeight);
+        alone.FillRandom(11);
+        run.FillRandom(11);
+        SetClip(alone.dc, clip);
+        SetClip(run.dc, clip);
+        for (const SolidEllipseItem& item : items) {
+          ASSERT_TRUE(SolidEllipse(alone.dc, item.left, item.top, item.right, item.bottom,
+                                   SolidShapeLook{0, item.penColor, filled, item.brushColor, rop2}));
+        }
+        ASSERT_TRUE(SolidEllipses(run.dc, items.data(), static_cast<int>(items.size()),
+                                  SolidShapeLook{0, 0, filled, 0, rop2}));
+        ASSERT_EQ(run.Pixels(), alone.Pixels()) << "rop " << rop2 << " filled " << filled << " clip "
+                                                << static_cast<int>(clip);
+      }
+    }
+  }
+  PixelCanvas canvas(kWidth, kHeight);
+  canvas.FillRandom(5);
+  const std::vector<COLORREF> before = canvas.Pixels();
+  EXPECT_FALSE(SolidEllipses(canvas.dc, items.data(), static_cast<int>(items.size()),
+                             SolidShapeLook{3, 0, true, 0, R2_COPYPEN}));
+  EXPECT_EQ(canvas.Pixels(), before);
+}
+
 TEST(EllipsePixels, AHandedOverLookRefusesWhatItDoesNotCover) {
   PixelCanvas canvas(kWidth, kHeight);
   canvas.FillRandom(3);
