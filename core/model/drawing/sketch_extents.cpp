@@ -8,6 +8,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_text_extent.h"
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
@@ -53,6 +54,7 @@ ShortRect WithLabelArea(const ObjectRecord* object, ShortRect rect) {
 
 void RecomputeAllObjects(bool includeOldBounds, bool stamp) {
   ShortRect collected = kEmptyShortRect;
+  const LabelMeasureScope measuring;  // many labels show the same letters in the same style
   for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
     if (includeOldBounds) UnionObjectBounds(&collected, object);
     UpdateObject(object, &collected, stamp);
