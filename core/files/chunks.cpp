@@ -104,12 +104,19 @@ std::uint32_t PeekChunkTag(StreamHandle handle) {
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) return 0;
   const std::uint32_t start = slot->position;
-  // A header in a memory stream's first block is read where it lies; any other is read and the
-  // position put back, and a header cut short fails the read (22 sticks) as it does there.
-  if (slot->kind == kStreamKindMemory && slot->stickyError == kResultSuccess && slot->firstBlock != nullptr &&
-      StreamRemaining(slot) >= kChunkHeaderSize && start <= slot->firstBlockSize &&
-      slot->firstBlockSize - start >= kChunkHeaderSize) {
-    return GetLittleU32(slot->firstBlock + start + 4);
+  // A header in a memory stream's first block, or in the window a file is read through, is read
+  // where it lies; any other is read and the position put back, and a header cut short fails the
+  // read (22 sticks) as it does there.
+  if (slot->stickyError == kResultSuccess && StreamRemaining(slot) >= kChunkHeaderSize) {
+    if (slot->kind == kStreamKindMemory && slot->firstBlock != nullptr && start <= slot->firstBlockSize &&
+        slot->firstBlockSize - start >= kChunkHeaderSize) {
+      return GetLittleU32(slot->firstBlock + start + 4);
+    }
+    if (slot->kind == kStreamKindFile && slot->readsAhead && slot->readAhead != nullptr &&
+        start >= slot->readAheadStart && start - slot->readAheadStart <= slot->readAheadLength &&
+        slot->readAheadLength - (start - slot->readAheadStart) >= kChunkHeaderSize) {
+      return GetLittleU32(slot->readAhead + (start - slot->readAheadStart) + 4);
+    }
   }
   std::uint8_t header[kChunkHeaderSize];
   if (SlotRead(slot, header, kChunkHeaderSize) != kResultSuccess) return 0;

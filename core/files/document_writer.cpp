@@ -15,6 +15,7 @@
 #include "core/model/documents/tool_list.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/draw_layers.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
@@ -134,19 +135,33 @@ VersionRecord MakeVersionRecord(std::int32_t kind, std::int32_t version, const s
 void SetButtonPageLinkAccess(ButtonPageLinkAccess access) { PageLinkTarget = access; }
 bool HasButtonPageLinkAccess() { return PageLinkTarget != nullptr; }
 
-void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool saving) {
-  if (PageLinkTarget == nullptr) return;
-  for (ObjectRecord* object = page->firstObject; object != nullptr; object = object->next) {
-    std::uint16_t* target = PageLinkTarget(object);
-    if (target == nullptr) continue;
-    if (saving) {
-      std::int32_t index = -1;
-      if (FindDocumentPageById(document, *target, &index) != nullptr && index >= 0)
-        *target = static_cast<std::uint16_t>(index);
-    } else if (*target < DocumentPageCount(document)) {
-      *target = DocumentPages(document)[*target]->pageId;
-    }
+namespace {
+
+// One button's target, from a page id to a page index (saving) or back; null for an object
+// that links no page.
+void MapPageLink(DocumentRecord* document, std::uint16_t* target, bool saving) {
+  if (target == nullptr) return;
+  if (saving) {
+    std::int32_t index = -1;
+    if (FindDocumentPageById(document, *target, &index) != nullptr && index >= 0)
+      *target = static_cast<std::uint16_t>(index);
+  } else if (*target < DocumentPageCount(document)) {
+    *target = DocumentPages(document)[*target]->pageId;
   }
+}
+
+}  // namespace
+
+// Only action buttons link to pages, and every one of them draws in the buttons' layer: that
+// layer's ring holds them all, so a page of many objects and no buttons is not walked at all.
+void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool saving) {
+  ObjectRecord* const head = page->layerRings[kButtonLayer];
+  if (PageLinkTarget == nullptr || head == nullptr) return;
+  ObjectRecord* object = head;
+  do {
+    MapPageLink(document, PageLinkTarget(object), saving);
+    object = object->ringNext;
+  } while (object != head);
 }
 
 namespace {

@@ -380,9 +380,8 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   const ResultCode read = ReadChunk(reader.stream, &tag, &length, &record);
   if (read != kResultSuccess) return read;
   if (hook == nullptr) return kNewerDataIgnored;
-  const TransferSide source = StoredRecordSide(reader, record, length);
   // No object yet: the hook makes the construction's data block and hands it back.
-  TransferBlock block{kTransferCopy, 0, source, ObjectTransferSide(nullptr)};
+  TransferBlock block{kTransferCopy, 0, StoredRecordSide(reader, record, length), ObjectTransferSide(nullptr)};
   ResultCode result = hook(&block);
   *data = block.destination.dataHandle;
   if (IsFatalResult(result)) return result;
@@ -408,10 +407,9 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   const ResultCode read = ReadChunk(reader.stream, &readTag, &length, &record);
   if (read != kResultSuccess) return read;
   if (StoredClassToObjectClass(tag - kTagClassExtraBase) != objectClass) return kObjectsNotRecognised;
-  const TransferSide source = StoredRecordSide(reader, record, length);
   // The record goes straight into the attributes the init takes: an object side whose fields
   // all live at the given address.
-  TransferBlock block{kTransferCopy, 0, source,
+  TransferBlock block{kTransferCopy, 0, StoredRecordSide(reader, record, length),
                       AttributesTransferSide(attributes, static_cast<std::int32_t>(kLargestExtraRecord))};
   const ResultCode result = ObjectClassTable[objectClass].streamTransfer(&block);
   if (IsFatalResult(result)) return result;
@@ -432,8 +430,7 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   std::uint8_t* record = nullptr;
   const ResultCode read = ReadChunk(reader.stream, &readTag, &length, &record);
   if (read != kResultSuccess) return read;
-  const TransferSide source = StoredRecordSide(reader, record, length);
-  TransferBlock block{kTransferCopy, 0, source, ObjectTransferSide(object)};
+  TransferBlock block{kTransferCopy, 0, StoredRecordSide(reader, record, length), ObjectTransferSide(object)};
   const ResultCode result = row.classDataTransfer(&block);
   if (IsFatalResult(result)) return result;
   object->defined = 1;

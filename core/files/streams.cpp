@@ -27,6 +27,14 @@ PagedArray* gSlots = nullptr;
 CORE_STATE_FREED(gSlots, StreamsShutdown);
 std::int32_t gFreeSlotHint = 1;
 CORE_STATE(gFreeSlotHint);
+// The slot FindStreamSlot found last: a reader asks for the slot of its one stream at every
+// chunk, several times over. Releasing that slot, or the table, forgets it.
+struct RecentSlot {
+  StreamHandle handle;
+  StreamSlot* slot;
+};
+RecentSlot gRecentSlot{0, nullptr};
+CORE_STATE(gRecentSlot);
 
 StreamSlot* SlotAt(std::int32_t index) { return static_cast<StreamSlot*>(PagedArrayAt(gSlots, index)); }
 
@@ -49,6 +57,7 @@ StreamSlot* SlotAt(std::int32_t index) { return static_cast<StreamSlot*>(PagedAr
 }
 
 void StreamSlotRelease(StreamHandle handle, StreamSlot* slot) {
+  if (gRecentSlot.handle == handle) gRecentSlot = RecentSlot{0, nullptr};
   FreeCoreMemory(slot->readAhead);
   std::memset(slot, 0, sizeof(StreamSlot));
   if (handle < gFreeSlotHint) gFreeSlotHint = handle;
@@ -240,13 +249,16 @@ bool StreamsInit() {
 void StreamsShutdown() {
   FreePagedArray(gSlots);
   gSlots = nullptr;
+  gRecentSlot = RecentSlot{0, nullptr};
   gFreeSlotHint = 1;
 }
 
 StreamSlot* FindStreamSlot(StreamHandle handle) {
+  if (handle == gRecentSlot.handle && handle > 0) return gRecentSlot.slot;
   if (gSlots == nullptr || handle <= 0 || handle > PagedArrayLast(gSlots)) return nullptr;
   StreamSlot* slot = SlotAt(handle);
   if (slot == nullptr || slot->kind == kStreamKindFree) return nullptr;
+  gRecentSlot = RecentSlot{handle, slot};
   return slot;
 }
 

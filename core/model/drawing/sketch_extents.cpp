@@ -8,12 +8,14 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_text_extent.h"
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/text_drawing.h"
 #include "core/services/views.h"
 
 namespace {
@@ -53,10 +55,17 @@ ShortRect WithLabelArea(const ObjectRecord* object, ShortRect rect) {
 
 void RecomputeAllObjects(bool includeOldBounds, bool stamp) {
   ShortRect collected = kEmptyShortRect;
-  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+  const LabelMeasureScope measuring;  // many labels show the same letters in the same style
+  // The texts measured on the way borrow the screen's port: borrowed once for the whole walk, a
+  // port that is lent afresh (a sketch being read has no view of its own yet) has its state
+  // saved and put back once, rather than once a text.
+  SketchRecord* sketch = CurrentSketch;
+  DrawingPort* screen = AcquireScreenDC(sketch, nullptr);
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
     if (includeOldBounds) UnionObjectBounds(&collected, object);
     UpdateObject(object, &collected, stamp);
   }
+  if (screen != nullptr) ReleaseScreenDC(sketch, screen);
   InvalidateSketchRect(&collected);
 }
 

@@ -312,6 +312,7 @@ struct DiscardedSteps {
   UndoRecord* records;
   std::size_t chunk;      // offset in the first record of the chunk to go on with, 0 for its first
   std::uint32_t freed;    // objects of that chunk freed so far
+  bool waitedForPaint;    // the last pass left its slice for a paint that was due
 };
 DiscardedSteps Discarded{};
 
@@ -385,7 +386,16 @@ bool FreeDiscardedObjects(std::size_t budget) {
   return false;
 }
 
+// A pass that finds a change of the front sketch still to be painted leaves its slice to the
+// next pass: the paint at the end of this one shows the command that discarded the steps before
+// the freeing goes on, which still takes a slice every other pass at least.
 int StepDiscardedFrees(IdleTask*, int mode) {
+  const SketchRecord* front = FrontSketch;
+  if (mode != kIdleFinish && !Discarded.waitedForPaint && front != nullptr && !ShortRectIsEmpty(&front->updateRect)) {
+    Discarded.waitedForPaint = true;
+    return kIdleAgain;
+  }
+  Discarded.waitedForPaint = false;
   const std::size_t budget = mode == kIdleFinish ? SIZE_MAX : kUndoObjectsFreedPerSlice;
   return FreeDiscardedObjects(budget) ? kIdleAgain : 0;
 }

@@ -22,44 +22,26 @@ std::uint8_t* SideAddress(const TransferSide& side, std::uintptr_t fieldOffset) 
   return kResultSuccess;
 }
 
-// A side of the kind and length with every other field cleared.
-TransferSide BareSide(std::int32_t kind, std::int32_t length) {
-  TransferSide side{};
-  side.kind = kind;
-  side.length = length;
-  return side;
-}
-
 }  // namespace
 
+// The sides are made whole, every field named, so that a reader building one per stored record
+// writes its few fields in place rather than clearing the record and then copying it.
 TransferSide ObjectTransferSide(ObjectRecord* object) {
-  TransferSide side = BareSide(kTransferSideObject, -1);
-  side.addressingMode = kAddressInObject;
-  side.object = object;
-  return side;
+  return TransferSide{kTransferSideObject, -1, nullptr, kAddressInObject, object, nullptr, 0, 0, 0, 0};
 }
 
 TransferSide AttributesTransferSide(std::uint8_t* address, std::int32_t length) {
-  TransferSide side = BareSide(kTransferSideObject, length);
-  side.addressingMode = kAddressGiven;
-  side.fieldAddress = address;
-  return side;
+  return TransferSide{kTransferSideObject, length, nullptr, kAddressGiven, nullptr, address, 0, 0, 0, 0};
 }
 
 TransferSide MemoryTransferSide(std::uint8_t* cursor, std::int32_t length) {
-  TransferSide side = BareSide(kTransferSideMemory, length);
-  side.cursor = cursor;
-  return side;
+  return TransferSide{kTransferSideMemory, length, cursor, 0, nullptr, nullptr, 0, 0, 0, 0};
 }
 
 TransferSide StreamTransferSide(std::uint8_t* cursor, std::int32_t length, std::int32_t sectionKind,
                                 std::int32_t sectionVersion, std::int32_t documentVersion) {
-  TransferSide side = BareSide(kTransferSideStream, length);
-  side.cursor = cursor;
-  side.sectionKind = sectionKind;
-  side.sectionVersion = sectionVersion;
-  side.documentVersion = documentVersion;
-  return side;
+  return TransferSide{kTransferSideStream, length, cursor, 0, nullptr, nullptr, 0, sectionKind, sectionVersion,
+                      documentVersion};
 }
 
 std::uint8_t* TransferSidePointer(const TransferSide* side, std::uintptr_t fieldOffset) {

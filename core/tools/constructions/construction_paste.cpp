@@ -18,6 +18,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_text_extent.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
@@ -89,6 +90,7 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
   CommitUndoRecord(step);
   DeselectAll();
   const ShortPoint offset = NextPasteOffset(sketch, extent);
+  const LabelMeasureScope measuring;  // many labels show the same letters in the same style
   for (std::uint32_t i = 0; i < objects.Count(); ++i) {
     ObjectRecord* object = objects[i];
     const MapPointsRoutine move = ObjectClassTable[object->objectClass].mapPoints;

@@ -26,6 +26,7 @@
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
+#include "core/model/sketch/label_text_extent.h"
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
@@ -454,6 +455,41 @@ TEST_F(LabelChanges, ANewTextMeasuresAShownLabelAtOnceAndLeavesAHiddenOneUnmeasu
   MutableObjectTextStyle(b)->style = PlainStyle(12);
   ASSERT_EQ(SetLabelText(b, "LONGER", false), kResultSuccess);
   EXPECT_LT(ObjectTextStyle(b)->labelBoxWidth, 0);
+}
+
+// Inside a measuring scope a label is measured once per text, style and port: the same letters
+// in the same style give the kept extent, and anything that differs is measured afresh, with
+// the extents a measure outside any scope gives.
+TEST_F(LabelChanges, AMeasuringScopeKeepsOnlyExtentsOfTheSameTextAndStyle) {
+  ASSERT_EQ(SetLabelShown(a, true, true), kResultSuccess);
+  ASSERT_EQ(SetLabelShown(b, true, true), kResultSuccess);
+  const auto widthOf = [](ObjectRecord* object, const char* text, std::int16_t size) {
+    MutableObjectTextStyle(object)->style = PlainStyle(size);
+    EXPECT_EQ(SetLabelText(object, text, false), kResultSuccess);
+    MutableObjectTextStyle(object)->labelBoxWidth = -1;
+    MeasureLabel(object);
+    return ObjectTextStyle(object)->labelBoxWidth;
+  };
+  const struct {
+    bool onA;
+    const char* text;
+    std::int16_t size;
+    bool measured;  // whether the port is asked
+  } cases[] = {
+      {true, "AB", 12, true},   {false, "AB", 12, false}, {true, "AB", 20, true},
+      {false, "AB", 20, false}, {true, "AC", 20, true},   {true, "A", 20, true},
+      // Longer than the texts kept: measured every time.
+      {true, "ABCDEFGHIJKLMNOPQRS", 12, true}, {false, "ABCDEFGHIJKLMNOPQRS", 12, true},
+  };
+  std::vector<std::int32_t> unscoped;
+  for (const auto& c : cases) unscoped.push_back(widthOf(c.onA ? a : b, c.text, c.size));
+  const LabelMeasureScope scope;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::size_t before = FixedTextLog().measured.size();
+    EXPECT_EQ(widthOf(c.onA ? a : b, c.text, c.size), unscoped[i]) << c.text << " " << c.size;
+    EXPECT_EQ(FixedTextLog().measured.size() != before, c.measured) << c.text << " " << c.size;
+  }
 }
 
 // A damaged style can make a label wider than a box field holds: the box keeps the widest

@@ -554,6 +554,31 @@ TEST_F(DiscardedUndoSteps, AStepOfManyObjectsIsFreedWholeAtIdleASliceAtATime) {
   EXPECT_EQ(SketchObjects(), (Objects{a, b}));
 }
 
+// The front sketch's change still to be painted goes first: a pass that finds one leaves its
+// slice to the next pass, which frees it even when a paint is due again.
+TEST_F(DiscardedUndoSteps, APassLeavesItsSliceToTheNextWhenAChangeWaitsToBePainted) {
+  SketchRecord* const front = FrontSketch;
+  FrontSketch = sketch;
+  const int made = UndoneCreation(3000);
+  ASSERT_GT(made, static_cast<int>(4 * kUndoObjectsFreedPerSlice));
+  NewStep();
+  IdleUntilSomeFreed();
+  ASSERT_EQ(ObjectsFreed, static_cast<int>(kUndoObjectsFreedPerSlice));
+  for (const int expected : {1, 2, 2, 3}) {
+    sketch->updateRect = ShortRect{0, 0, 10, 10};  // as a command leaves it, until the pass paints
+    ASSERT_TRUE(RunIdleTasks());
+    EXPECT_EQ(ObjectsFreed, expected * static_cast<int>(kUndoObjectsFreedPerSlice));
+  }
+  // With nothing to paint every pass frees a slice.
+  sketch->updateRect = kEmptyShortRect;
+  ASSERT_TRUE(RunIdleTasks());
+  EXPECT_EQ(ObjectsFreed, 4 * static_cast<int>(kUndoObjectsFreedPerSlice));
+  IdleUntilDone();
+  EXPECT_EQ(ObjectsFreed, made);
+  EXPECT_TRUE(SketchInvariantsHold());
+  FrontSketch = front;
+}
+
 TEST_F(DiscardedUndoSteps, AStepOfFewObjectsIsFreedByTheNewStep) {
   for (const int triples : {1, static_cast<int>(kUndoObjectsFreedPerSlice / 3)}) {
     ObjectsFreed = 0;
