@@ -94,6 +94,8 @@ constexpr CoreMessage CoreMessageTable[] = {
     {  413,   117,  118,    0,      0},  // "Plot Table Data": "That table's columns do not contain plottable..."
     {  414,   119,  120,    0,      0},  // "Printing Problem": "Figurette was unable to print this document."
     {  415,   119,  121,    0,      0},  // "Printing Problem": "This sketch contains no printable objects."
+    // A value table holding as many rows as its stored record counts takes no entry more.
+    {  416,   132,  133,    0,      0},  // "Table Full": "That table already holds as many entries as..."
 };
 static_assert(std::size(CoreMessageTable) == kCoreMessageRows);
 
