@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/foundation/core_state_registry.h"
+#include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
 #include "core/services/alerts.h"
 #include "core/strings/indexed_strings.h"
@@ -149,6 +150,32 @@ std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested) {
 }
 
 std::uint32_t CoreMessagesShown() { return MessagesShown; }
+
+namespace {
+
+struct IdleAlert {
+  IdleTask task;
+  ResultCode code;
+};
+IdleAlert PendingAlert{};
+CORE_STATE(PendingAlert);
+
+int ShowPendingAlert(IdleTask* task, int) {
+  const ResultCode code = PendingAlert.code;
+  PendingAlert.code = kResultSuccess;
+  // Off the list before the alert, whose own event loop may run idle passes.
+  RemoveIdleTask(task);
+  (void)AlertByCode(code, false);  // a notice of what already happened: OK is the only answer
+  return 0;
+}
+
+}  // namespace
+
+void AlertByCodeAtIdle(ResultCode code) {
+  if (IsSilent(code)) return;
+  (void)RaiseResult(&PendingAlert.code, code);  // the one alert tells the largest
+  if (PendingAlert.task.active == 0) InsertIdleTask(&PendingAlert.task, ShowPendingAlert, kIdlePriorityStatusText);
+}
 
 bool WarnIfMemoryLow() {
   const bool low = RestoreMemoryCushion();

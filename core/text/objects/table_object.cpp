@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/foundation/core_state_registry.h"
-#include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_updates.h"
@@ -345,29 +344,12 @@ void FillNewLastRow(ObjectRecord* table) {
   data->tracksLastRow = tracking;
 }
 
-// Automatic entries that could not be added: the entries still to come were given up, and the
+// Automatic entries that could not be added: the entries still to come are given up, and the
 // person is told why once, when the program is next idle (not in the middle of the recompute of
 // a drag or an animation's tick, which add them).
-struct RefusedEntryNotice {
-  IdleTask task;
-  ResultCode code;
-};
-RefusedEntryNotice RefusedEntries{};
-CORE_STATE(RefusedEntries);
-
-int TellRefusedEntries(IdleTask* task, int) {
-  const ResultCode code = RefusedEntries.code;
-  RefusedEntries.code = kResultSuccess;
-  // Off the list before the alert, whose own event loop may run idle passes.
-  RemoveIdleTask(task);
-  (void)AlertByCode(code, false);  // a notice of what already happened: OK is the only answer
-  return 0;
-}
-
 void GiveUpAutomaticEntries(TableRecord* data, ResultCode why) {
   data->autoCount = 0;
-  RefusedEntries.code = why;
-  if (RefusedEntries.task.active == 0) InsertIdleTask(&RefusedEntries.task, TellRefusedEntries, kIdlePriorityStatusText);
+  AlertByCodeAtIdle(why);
 }
 
 void UpdateValueTableSlot(ObjectRecord* table, ObjectRecord**) {
