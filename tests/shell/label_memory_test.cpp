@@ -1,7 +1,8 @@
 // Labels set by a person while memory runs out, in the running program: the text tool's click
 // that shows a label and Label on several objects each say there is not enough memory, once; an
 // object that could not take its label keeps the one it had (its text, its level and whether it
-// shows), so that nothing is left half-labelled.
+// shows), so that nothing is left half-labelled. A new point whose automatic label memory cannot
+// show is kept with its label hidden, and the person is told once the click is over.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/dialogs/label_multiple_dialog.h"
@@ -128,6 +130,59 @@ TEST(LabelsWithoutMemory, EachWayOfLabellingSaysSoOnceAndKeepsTheOldLabels) {
     EXPECT_EQ(t.program.alerts.Alerts()[0].code, kOutOfMemory);
     EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
   }
+}
+
+// A click of the Point tool in a sketch that labels new points, with memory failing from each
+// request on in turn: the point is not made and the person is told, or it is made (one step) with
+// its label shown, or, when only its label found no memory, kept with its label hidden and the
+// person told once, after the click.
+TEST(LabelsWithoutMemory, ANewPointWhoseLabelCannotBeShownIsKeptWithItsLabelHiddenAndTold) {
+  // The points made, without the tool's hover point.
+  const auto made = [](const ViewUnderTest& t) {
+    ViewUnderTest::Objects objects;
+    for (ObjectRecord* object : t.PageObjects()) {
+      if (object->toolPreview == 0) objects.push_back(object);
+    }
+    return objects;
+  };
+  ViewUnderTest t;
+  t.sketch->preferences.autoLabelPoints = 1;
+  t.ChooseTool(kToolPoint);
+  int hiddenAndTold = 0;
+  for (int request = 1; request < 200; ++request) {
+    SCOPED_TRACE("request " + std::to_string(request) + " fails");
+    // Each click on empty space of its own, away from the points a step kept.
+    const QPoint at(40 + 20 * (request % 30), 40 + 20 * (request / 30));
+    UndoRecord* const head = t.sketch->undoHead;
+    const std::size_t count = made(t).size();
+    t.program.alerts.Clear();
+    bool metFailure = false;
+    {
+      FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+      allocator.FailFromRequest(request);
+      t.Click(at);
+      PumpEvents(20);
+      metFailure = allocator.Failures() + allocator.AbsorbedFailures() != 0;
+    }
+    PumpEvents(20);
+    const std::vector<RecordedAlert> alerts = t.program.alerts.Alerts();
+    if (t.sketch->undoHead == head) {
+      EXPECT_EQ(made(t).size(), count) << "no step, no point";
+      EXPECT_EQ(alerts.size(), 1u) << "a point not made is told";
+      continue;
+    }
+    ASSERT_EQ(made(t).size(), count + 1);
+    if (ObjectLabelShown(made(t).back()) != 0) {
+      EXPECT_TRUE(alerts.empty());
+      if (!metFailure) break;  // every request the click makes was tried
+      continue;
+    }
+    ++hiddenAndTold;
+    ASSERT_EQ(alerts.size(), 1u) << "a label not shown is told, once";
+    EXPECT_EQ(alerts[0].code, kOutOfMemory);
+    EXPECT_EQ(alerts[0].text, kOutOfMemoryText);
+  }
+  EXPECT_GT(hiddenAndTold, 0) << "some request was the label's own";
 }
 
 }  // namespace
