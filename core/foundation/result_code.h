@@ -94,6 +94,10 @@ inline constexpr ResultCode kResultBadBitmap = 101;  // the block is not a whole
 inline constexpr ResultCode kResultTooComplexToDifferentiate = 132;  // a rewrite or compile gave up
 inline constexpr ResultCode kResultDifferentiationStopped = 134;     // stopped by the user
 
+// Value tables: adding an entry. A table's stored record counts its rows in 16 bits, so a table
+// that holds that many takes no more; a row of the core message table of the program's own.
+inline constexpr ResultCode kTableFull = 416;
+
 // Custom tools: the tool list; a row of the core message table.
 inline constexpr ResultCode kToolUnavailable = 204;
 

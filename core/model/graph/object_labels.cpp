@@ -18,6 +18,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/auto_label_counters.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/object_label_block.h"
@@ -686,10 +687,9 @@ void ShowParentLabels(ObjectRecord* object) {
       // Without memory to look further, the parent shows its own label.
       if (room) continue;
     }
-    if (LabelAllowed(parent)) {
-      // A label shown without memory for its text shows the text it has.
-      (void)SetLabelShown(parent, true, true);
-    }
+    // A label that cannot be shown for want of memory stays hidden; the person is told once the
+    // work that asked for it is over.
+    if (LabelAllowed(parent)) AlertByCodeAtIdle(SetLabelShown(parent, true, true));
   }
 }
 
@@ -705,6 +705,7 @@ void TakeAutoLabelIfSame(SketchRecord* sketch, const ObjectRecord* object, const
 void AutoShowNewPointLabel(ObjectRecord* object) {
   const SketchRecord* sketch = CurrentSketch;
   if (object->objectClass != kPointClass || object->hidden != kShown || sketch == nullptr) return;
-  // A label shown without memory for its text shows the text it has.
-  if (sketch->preferences.autoLabelPoints != 0) (void)SetLabelShown(object, true, true);
+  // The point is made either way; a label that cannot be shown for want of memory stays hidden,
+  // and the person is told once the work that made the point is over.
+  if (sketch->preferences.autoLabelPoints != 0) AlertByCodeAtIdle(SetLabelShown(object, true, true));
 }

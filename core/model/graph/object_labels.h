@@ -76,9 +76,11 @@ bool IsLabelShown(const ObjectRecord* object);
 // Shows or hides the label (a polygon of plain vertex labels passes the request to its vertices).
 [[nodiscard]] ResultCode SetLabelShown(ObjectRecord* object, bool show, bool redraw);
 // Shows the labels of the object's parents; a parent whose label is only joined from its own
-// parents (a segment AB, a small polygon) passes the request on to them.
+// parents (a segment AB, a small polygon) passes the request on to them. A label that memory
+// cannot show stays hidden, and the person is told when the program is next idle.
 void ShowParentLabels(ObjectRecord* object);
-// A new visible point shows its label when the sketch labels new points automatically.
+// A new visible point shows its label when the sketch labels new points automatically; the point
+// is kept either way, its label hidden (and the person told at idle time) without memory for it.
 void AutoShowNewPointLabel(ObjectRecord* object);
 // Whether the point lies in the shown label's box, edges included.
 bool HitObjectLabel(ShortPoint point, const ObjectRecord* object);

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/foundation/core_state_registry.h"
+#include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
 #include "core/services/alerts.h"
 #include "core/strings/indexed_strings.h"
@@ -94,6 +95,8 @@ constexpr CoreMessage CoreMessageTable[] = {
     {  413,   117,  118,    0,      0},  // "Plot Table Data": "That table's columns do not contain plottable..."
     {  414,   119,  120,    0,      0},  // "Printing Problem": "Figurette was unable to print this document."
     {  415,   119,  121,    0,      0},  // "Printing Problem": "This sketch contains no printable objects."
+    // A value table holding as many rows as its stored record counts takes no entry more.
+    {  416,   132,  133,    0,      0},  // "Table Full": "That table already holds as many entries as..."
 };
 static_assert(std::size(CoreMessageTable) == kCoreMessageRows);
 
@@ -147,6 +150,32 @@ std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested) {
 }
 
 std::uint32_t CoreMessagesShown() { return MessagesShown; }
+
+namespace {
+
+struct IdleAlert {
+  IdleTask task;
+  ResultCode code;
+};
+IdleAlert PendingAlert{};
+CORE_STATE(PendingAlert);
+
+int ShowPendingAlert(IdleTask* task, int) {
+  const ResultCode code = PendingAlert.code;
+  PendingAlert.code = kResultSuccess;
+  // Off the list before the alert, whose own event loop may run idle passes.
+  RemoveIdleTask(task);
+  (void)AlertByCode(code, false);  // a notice of what already happened: OK is the only answer
+  return 0;
+}
+
+}  // namespace
+
+void AlertByCodeAtIdle(ResultCode code) {
+  if (IsSilent(code)) return;
+  (void)RaiseResult(&PendingAlert.code, code);  // the one alert tells the largest
+  if (PendingAlert.task.active == 0) InsertIdleTask(&PendingAlert.task, ShowPendingAlert, kIdlePriorityStatusText);
+}
 
 bool WarnIfMemoryLow() {
   const bool low = RestoreMemoryCushion();

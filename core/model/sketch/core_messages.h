@@ -17,7 +17,7 @@ struct CoreMessage {
 };
 
 inline constexpr std::int32_t kCoreMessageStringGroup = 9;
-inline constexpr std::size_t kCoreMessageRows = 81;
+inline constexpr std::size_t kCoreMessageRows = 82;
 extern const CoreMessage CoreMessageTable[kCoreMessageRows];
 // The fallback for a code with no row, shown as an error without a help topic:
 // "Error", "That operation could not complete because an error occurred."
@@ -29,6 +29,10 @@ const CoreMessage& FindCoreMessage(ResultCode code);
 // Shows the alert of a code and answers the platform's result; nested tells that a modal state
 // is already open. Codes 0 and 104 show nothing and answer 0.
 std::int32_t AlertByCode(ResultCode code, bool nested);
+// Shows the alert of a code once the program is next idle, for a failure met in the middle of
+// work that no alert may interrupt (a recompute, a construction under way); codes given before
+// then are told as one alert, of the largest.
+void AlertByCodeAtIdle(ResultCode code);
 // Puts a code's question to the person, as OK/Cancel (offerCancel) or Yes/No; 1 means OK or Yes.
 // Codes 0 and 104 answer 1 and 0 at once, with nothing shown.
 std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested);

@@ -132,8 +132,10 @@ TextStyleBlock* MutableObjectTextStyle(ObjectRecord* object) {
   }
   ObjectLabelBlock* block = EnsureBlock(object);
   if (block == nullptr) return kResultOutOfMemory;
-  block->label.level = level;
-  return SetLabelRecordText(&block->label, text, length);
+  // A text that cannot be kept leaves the label whole: its old text at its old level.
+  const ResultCode stored = SetLabelRecordText(&block->label, text, length);
+  if (stored == kResultSuccess) block->label.level = level;
+  return stored;
 }
 
 [[nodiscard]] ResultCode SetObjectLabelText(ObjectRecord* object, const char* text, std::int32_t length) {

@@ -98,6 +98,12 @@ bool SetLineBreakValue(MarkupNode* node, std::int32_t line, std::int32_t value) 
   return true;
 }
 
+bool ReserveLineBreakValues(MarkupNode* node, std::int32_t entries) {
+  return EnsureBreakCapacity(Stack(node), entries);
+}
+
+std::int32_t LineBreakValueCount(const MarkupNode* node) { return Stack(node)->breakCount; }
+
 void RemoveLineBreakValue(MarkupNode* node, std::int32_t line) {
   StackNode* stack = Stack(node);
   if (line < 0 || line >= stack->breakCount) return;

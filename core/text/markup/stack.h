@@ -39,6 +39,10 @@ std::int32_t LineBreakValue(const MarkupNode* stack, std::int32_t line);
 // False when the table could not grow (the entry stays unset).
 bool SetLineBreakValue(MarkupNode* stack, std::int32_t line, std::int32_t value);
 void RemoveLineBreakValue(MarkupNode* stack, std::int32_t line);
+// Makes room for entries values, so that setting or inserting values within it cannot fail; false
+// when memory runs out (the table is as it was).
+[[nodiscard]] bool ReserveLineBreakValues(MarkupNode* stack, std::int32_t entries);
+std::int32_t LineBreakValueCount(const MarkupNode* stack);
 bool InsertLineBreakValue(MarkupNode* stack, std::int32_t line, std::int32_t value);
 
 // Normalizing steps of a sequence around stacks: a span over a stack spreads over its lines; a

@@ -1,5 +1,7 @@
 // Wrapping of a vertical stack: words move across soft breaks from line to line until each line
 // fits under the wrap width; spaces dropped at a break return when the lines are joined again.
+#include <algorithm>
+
 #include "core/text/markup/markup_kinds.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_normalize.h"
@@ -131,12 +133,14 @@ MarkupNode* PullIntoPrevious(MarkupNode* stack, MarkupNode** previous, MarkupNod
     }
     MarkupBreakFinder finder;
     if (!FindLineBreak(line, context, wrap - p->metrics.width - c, 1, &finder)) return line;
-    if (!PutCharacterBack(p, value) || !AppendToLine(p, finder.firstHalf)) {
+    // The break's value has its room before the lines change: a soft break kept as a hard one
+    // would lose the character it stands for.
+    if (!ReserveLineBreakValues(stack, index) || !PutCharacterBack(p, value) || !AppendToLine(p, finder.firstHalf)) {
       MarkupNodeFree(finder.firstHalf);
       MarkupNodeFree(finder.secondHalf);
       return line;
     }
-    SetLineBreakValue(stack, index - 1, finder.breakValue);
+    (void)SetLineBreakValue(stack, index - 1, finder.breakValue);  // within the room reserved
     ReplaceLine(stack, line, finder.secondHalf);
     p = NormalizeLine(stack, MarkupChildAt(stack, index - 1), context);
     *previous = p;
@@ -152,6 +156,13 @@ MarkupNode* BreakLongLine(MarkupNode* stack, MarkupNode* line, std::int32_t inde
                           TextDrawContext* context, bool* changed) {
   MarkupBreakFinder finder;
   if (!FindLineBreak(line, context, wrap, 1, &finder) && !FindLineBreak(line, context, wrap, 0, &finder)) return line;
+  // Room for the new line's value and this one's before the lines change; without it the line
+  // stays whole (drawn past the wrap width, nothing lost).
+  if (!ReserveLineBreakValues(stack, std::max(LineBreakValueCount(stack), index + 1) + 1)) {
+    MarkupNodeFree(finder.firstHalf);
+    MarkupNodeFree(finder.secondHalf);
+    return line;
+  }
   MarkupNode* next = line->next;
   const std::int32_t oldValue = LineBreakValue(stack, index);
   const bool soft = oldValue != kHardBreak;
@@ -167,14 +178,14 @@ MarkupNode* BreakLongLine(MarkupNode* stack, MarkupNode* line, std::int32_t inde
       NormalizeLine(stack, joined, context);
     } else {
       MarkupInsertChildBefore(stack, finder.secondHalf, next);
-      InsertLineBreakValue(stack, index + 1, kHardBreak);
+      (void)InsertLineBreakValue(stack, index + 1, kHardBreak);  // within the room reserved
     }
   } else {
     MarkupInsertChildBefore(stack, finder.secondHalf, next);
-    InsertLineBreakValue(stack, index + 1, kHardBreak);
+    (void)InsertLineBreakValue(stack, index + 1, kHardBreak);  // within the room reserved
     NormalizeLine(stack, finder.secondHalf, context);
   }
-  SetLineBreakValue(stack, index, finder.breakValue);
+  (void)SetLineBreakValue(stack, index, finder.breakValue);  // within the room reserved
   *changed = true;
   return NormalizeLine(stack, finder.firstHalf, context);
 }

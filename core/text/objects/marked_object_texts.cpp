@@ -13,6 +13,7 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/auto_label_counters.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
@@ -120,20 +121,27 @@ void CopyCut(char* to, const char* from) {
 }
 
 // One object of the sequence: its label, the automatic counters kept only when they gave the same
-// label, and its label shown when asked.
-void LabelInSequence(ObjectRecord* object, char* sequence, bool show) {
+// label, and its label shown when asked. An object left without memory for its label keeps the
+// one it had (and the counters theirs); the answer says so, and the sequence goes on.
+[[nodiscard]] ResultCode LabelInSequence(ObjectRecord* object, char* sequence, bool show) {
   SketchRecord* sketch = CurrentSketch;
   char label[kLabelSequenceSize];
   NextTypedLabel(sequence, label, kLabelSequenceSize);
+  AutoLabelCounter counters[kAutoLabelCategoryCount];
+  if (sketch != nullptr) CopyAutoLabelCounters(counters, sketch->labelCounters);
   TakeAutoLabelIfSame(sketch, object, label);
-  // An object left without memory for its label keeps the one it had; the sequence goes on.
-  (void)SetLabelText(object, label, true);
-  if (!show) return;
+  const ResultCode labelled = SetLabelText(object, label, true);
+  if (labelled != kResultSuccess) {
+    if (sketch != nullptr) CopyAutoLabelCounters(sketch->labelCounters, counters);
+    return labelled;
+  }
+  if (!show) return kResultSuccess;
   if (AllowsLabel(object)) {
-    if (!IsLabelShown(object)) (void)SetLabelShown(object, true, true);
+    if (!IsLabelShown(object)) return SetLabelShown(object, true, true);
   } else if (IsValueObject(object) && !ShowsValueWithLabel(object)) {
     ShowValueWithLabel(object);
   }
+  return kResultSuccess;
 }
 
 }  // namespace
@@ -250,8 +258,11 @@ void RelabelSelectedObjects() {
   const bool show = record.showLabels == 1;
   char sequence[kLabelSequenceSize];
   CopyCut(sequence, record.text);
+  ResultCode refused = kResultSuccess;
   for (std::uint32_t i = 0; i < count; ++i) {
-    LabelInSequence(static_cast<ObjectRecord*>(PointerListAt(selected, i)), sequence, show);
+    (void)RaiseResult(&refused, LabelInSequence(static_cast<ObjectRecord*>(PointerListAt(selected, i)), sequence, show));
   }
   PointerListFree(&selected);
+  // The objects that could not take their labels are told of once, after the rest took theirs.
+  if (refused != kResultSuccess) (void)AlertByCode(refused, false);  // OK is the only answer
 }

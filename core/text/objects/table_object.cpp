@@ -47,7 +47,6 @@ constexpr std::int32_t kRowGrowth = 10;
 constexpr std::int32_t kFirstEntryRow = 2;
 constexpr std::int32_t kTableLabelLevel = 4;
 constexpr std::int32_t kDefaultAutoInterval = 1000;
-constexpr ResultCode kMemoryMessage = 100;
 constexpr std::int32_t kTableCommandGroup = 1;
 constexpr std::int32_t kFarthest = 30000;
 
@@ -316,24 +315,41 @@ bool RefreshLastRow(ObjectRecord* table, bool due, bool* add) {
   return changed;
 }
 
-// One more row in use, the room growing when needed; false, with the table
-// unchanged, when memory runs out or a value table already holds as many rows as it can save.
-bool GrowTableRows(ObjectRecord* table) {
+// One more row in use, the room growing when needed; the table is unchanged when memory runs out
+// (kResultOutOfMemory) or a value table already holds as many rows as it can save (kTableFull).
+[[nodiscard]] ResultCode GrowTableRows(ObjectRecord* table) {
   TableRecord* data = TableData(table);
-  if (table->constructionIndex == ValueTableConstruction && data->rows >= kMostValueTableRows) return false;
+  if (table->constructionIndex == ValueTableConstruction && data->rows >= kMostValueTableRows) return kTableFull;
   if (data->rows < data->rowsAllocated) {
     ++data->rows;
-    return true;
+    return kResultSuccess;
   }
   // The room grows by half the rows in use, at least kRowGrowth, so that a long automatically
   // filled table copies its cells a logarithmic number of times, not once every few rows.
   const std::int32_t growth = std::max(kRowGrowth, data->rows / 2);
-  if (data->rowsAllocated > 0x7FFFFFFF - growth) return false;
+  if (data->rowsAllocated > 0x7FFFFFFF - growth) return kResultOutOfMemory;
   std::int32_t room = data->rowsAllocated + growth;
   if (table->constructionIndex == ValueTableConstruction) room = std::min(room, kMostValueTableRows);
-  if (!ResizeTableCells(table, room, data->columns)) return false;
+  if (!ResizeTableCells(table, room, data->columns)) return kResultOutOfMemory;
   ++data->rows;
-  return true;
+  return kResultSuccess;
+}
+
+// The new last row is empty, so an update with tracking forced on fills it with the current values.
+void FillNewLastRow(ObjectRecord* table) {
+  TableRecord* data = TableData(table);
+  const std::uint32_t tracking = data->tracksLastRow;
+  data->tracksLastRow = 1;
+  UpdateObjectAndRedraw(table);
+  data->tracksLastRow = tracking;
+}
+
+// Automatic entries that could not be added: the entries still to come are given up, and the
+// person is told why once, when the program is next idle (not in the middle of the recompute of
+// a drag or an animation's tick, which add them).
+void GiveUpAutomaticEntries(TableRecord* data, ResultCode why) {
+  data->autoCount = 0;
+  AlertByCodeAtIdle(why);
 }
 
 void UpdateValueTableSlot(ObjectRecord* table, ObjectRecord**) {
@@ -348,12 +364,18 @@ void UpdateValueTableSlot(ObjectRecord* table, ObjectRecord**) {
   if (add) {
     const std::int32_t remaining = data->autoCount;
     data->autoCount = 0;
-    const bool added = AddTableRow(table);
+    const ResultCode added = AddTableRow(table);
     data->autoCount = remaining > 0 ? remaining - 1 : remaining;
-    // A full table takes no more entries: the automatic ones still to come are given up.
-    if (data->rows >= kMostValueTableRows) data->autoCount = 0;
+    // An entry refused, or a table that has just become full, takes none of the automatic ones
+    // still to come: they are given up, and told once.
+    if (added != kResultSuccess && remaining > 0) {
+      GiveUpAutomaticEntries(data, added);
+    } else if (data->autoCount > 0 && table->constructionIndex == ValueTableConstruction &&
+               data->rows >= kMostValueTableRows) {
+      GiveUpAutomaticEntries(data, kTableFull);
+    }
     if (data->autoCount > 0) DeadlineStart(&data->autoDeadline, static_cast<std::uint32_t>(data->autoInterval));
-    changed = changed || !added;
+    changed = changed || added != kResultSuccess;
   }
   if (changed) {
     RelayoutTable(table);
@@ -542,32 +564,29 @@ CORE_STATE(SavedRoutines);
 
 }  // namespace
 
-bool AddTableRow(ObjectRecord* table) {
-  TableRecord* data = TableData(table);
-  if (!GrowTableRows(table)) return false;
-  const std::uint32_t tracking = data->tracksLastRow;
-  data->tracksLastRow = 1;
-  // The new last row is empty, so the update fills it with the current values.
-  UpdateObjectAndRedraw(table);
-  data->tracksLastRow = tracking;
-  return true;
+ResultCode AddTableRow(ObjectRecord* table) {
+  const ResultCode grown = GrowTableRows(table);
+  if (grown != kResultSuccess) return grown;
+  FillNewLastRow(table);
+  return kResultSuccess;
 }
 
-void AddTableEntry(ObjectRecord* table) {
+ResultCode AddTableEntry(ObjectRecord* table) {
   if (!TableHasRemovableEntry(table)) MarkCommandGroupDirty(kTableCommandGroup);
-  if (!AddTableRow(table)) AlertByCode(kMemoryMessage, false);
+  return AddTableRow(table);
 }
 
 bool TableHasRemovableEntry(const ObjectRecord* table) { return TableData(table)->rows > 3; }
 
-void StepTableEntries(ObjectRecord* table, bool add) {
+ResultCode StepTableEntries(ObjectRecord* table, bool add) {
   if (table->constructionIndex != ValueTableConstruction) {
     SystemBeep();
   } else if (add) {
-    AddTableEntry(table);
+    return AddTableEntry(table);
   } else if (!TableHasRemovableEntry(table) || !RemoveTableEntry(table)) {
     SystemBeep();
   }
+  return kResultSuccess;
 }
 
 namespace {
@@ -598,7 +617,8 @@ bool RemoveTableEntry(ObjectRecord* table) {
   if (data->tracksLastRow != 0) {
     // The tracked row goes with the last entry and comes back, refilled by the update.
     RemoveLastTableRow(table);
-    AddTableRow(table);
+    ++data->rows;  // within the room the two rows left
+    FillNewLastRow(table);
   } else {
     FitTableBounds(table);
     InvalidateObject(table);

@@ -32,15 +32,17 @@ MarkupNode* ValueCellMarkup(ObjectRecord* object);
 MarkupNode* TableColumnHeading(ObjectRecord* table, std::int32_t column);
 bool FillTableHeadings(ObjectRecord* table);
 
-// Value table entries.
-bool AddTableRow(ObjectRecord* table);
-// Core message 100 when memory runs out.
-void AddTableEntry(ObjectRecord* table);
+// Value table entries. A row is added with the table's current values, or refused with the table
+// unchanged: kResultOutOfMemory, or kTableFull for a value table of kMostValueTableRows rows.
+// Automatic entries that meet a refusal are given up, and the refusal is told once at idle time.
+[[nodiscard]] ResultCode AddTableRow(ObjectRecord* table);
+// An entry added at a person's request; the caller tells a refusal.
+[[nodiscard]] ResultCode AddTableEntry(ObjectRecord* table);
 bool RemoveTableEntry(ObjectRecord* table);
 bool TableHasRemovableEntry(const ObjectRecord* table);
 // A value table gains an entry (add) or loses its last one; a table with none it may lose, or a
-// table that takes no entries, beeps.
-void StepTableEntries(ObjectRecord* table, bool add);
+// table that takes no entries, beeps. Answers the refusal of an entry to add.
+[[nodiscard]] ResultCode StepTableEntries(ObjectRecord* table, bool add);
 void SetTableTracksLastRow(ObjectRecord* table, bool on);
 // Starts count automatic entries, one at most every interval milliseconds.
 void StartAutomaticTableEntries(ObjectRecord* table, std::int32_t count, std::int32_t interval);

@@ -130,7 +130,9 @@ ObjectRecord* MakeCalculationItem(std::int32_t index, void* context, CreationSta
   }
   batch->main = created.object;
   if (created.object != nullptr && function && batch->name != nullptr) {
-    (void)SetLabelText(created.object, batch->name, false);  // a label that cannot be set keeps the automatic one
+    // A name that cannot be set for want of memory leaves the automatic one, and is told once the
+    // function is made.
+    AlertByCodeAtIdle(SetLabelText(created.object, batch->name, false));
   }
   if (created.object != nullptr && !function && IsPlainNumberCalculation(created.object)) {
     UpdateParameterKind(created.object, true, true);
@@ -388,7 +390,9 @@ ExpressionToken CreateParameterForCalculator(PointerList* parents) {
   UpdateParameterKind(parameter, true, true);
   UpdateObject(parameter, nullptr, true);
   if (std::strcmp(name, ObjectLabelText(parameter)) != 0) {
-    (void)SetLabelText(parameter, name, false);  // the automatic label stays when the typed one cannot be set
+    // The automatic name stays when the typed one cannot be set, and the person is told once the
+    // calculation is made.
+    AlertByCodeAtIdle(SetLabelText(parameter, name, false));
   }
   (void)SelectObject(parameter);  // shown as chosen, like a value clicked in the sketch
   (void)SetMarkedRole(kMadeInCalculatorRole, parameter, false);  // flag roles always take the object
@@ -448,7 +452,8 @@ ResultCode NewParameter(SketchRecord* sketch) {
   FreeCalculationSettings(&batch.settings);
   if (made == nullptr) return batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
   if (std::strcmp(name, ObjectLabelText(made)) != 0) {
-    (void)SetLabelText(made, name, false);  // the automatic label stays when the typed one cannot be set
+    // The automatic name stays when the typed one cannot be set; the person is told.
+    AlertByCodeAtIdle(SetLabelText(made, name, false));
   }
   UpdateSketchViews(false);
   return kResultSuccess;

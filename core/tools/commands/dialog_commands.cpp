@@ -113,8 +113,7 @@ ResultCode AddTableDataCommand(std::uint32_t) {
   values[kAddTableSeconds].value.real = data->autoInterval / 1000.0;
   if (!Run(kAddTableDataDialog, values, 44)) return kResultSuccess;
   if (values[kAddTableMode].value.integer == 0) {
-    AddTableEntry(table);
-    return kResultSuccess;
+    return AddTableEntry(table);  // a refusal is told by the menu
   }
   const auto count = static_cast<std::int32_t>(
       std::clamp<std::int64_t>(values[kAddTableCount].value.integer, kFewestAutomaticEntries, kMostAutomaticEntries));
@@ -180,7 +179,11 @@ ResultCode LabelCommand(std::uint32_t) {
   } else {
     ObjectRecord* object = CurrentSketch->selectionHead;
     const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
-    if (allowed != nullptr && allowed(object)) (void)SetLabelShown(object, true, true);  // drawn on the next pass either way
+    // Without memory for its block the label stays hidden: the refusal is told, no sheet opened.
+    if (allowed != nullptr && allowed(object)) {
+      const ResultCode shown = SetLabelShown(object, true, true);
+      if (shown != kResultSuccess) return shown;  // told by the menu
+    }
     (void)PropertiesCommand(kPropertiesLabelPage);  // answers 0 always
   }
   MarkCommandGroupDirty(kGroupSelection);

@@ -57,15 +57,18 @@ void ScaleSelectedCurves(bool up) {
 }
 
 // "+" gives every selected value table an entry more, "-" takes its last entry away, or beeps
-// for a table that has none it may lose. Answers whether a table was selected.
+// for a table that has none it may lose; tables that refuse an entry are told of once, after
+// the others took theirs. Answers whether a table was selected.
 bool StepSelectedTables(bool up) {
   bool any = false;
+  ResultCode refused = kResultSuccess;
   for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && each != kNotLinked;
        each = each->selectionLink) {
     if (each->constructionIndex != ValueTableConstruction) continue;
     any = true;
-    StepTableEntries(each, up);
+    (void)RaiseResult(&refused, StepTableEntries(each, up));  // every table takes its step
   }
+  if (refused != kResultSuccess) (void)AlertByCode(refused, false);  // OK is the only answer
   return any;
 }
 

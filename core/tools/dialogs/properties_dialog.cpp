@@ -237,4 +237,6 @@ void SwitchPropertiesToObject(bool keepPage) {
   UpdateSketchViews(false);
 }
 
+bool PropertiesSheetIsOpen() { return Open != nullptr; }
+
 std::int32_t LastPropertiesPage() { return LastPage; }

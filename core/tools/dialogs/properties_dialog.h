@@ -29,3 +29,5 @@ ObjectRecord* RunPropertiesForNewObject(ObjectRecord* object, std::int32_t page,
 void SwitchPropertiesToObject(bool keepPage);
 // The page the next Properties command opens on.
 std::int32_t LastPropertiesPage();
+// Whether a Properties sheet is open now (its pages apply their changes while it is).
+bool PropertiesSheetIsOpen();

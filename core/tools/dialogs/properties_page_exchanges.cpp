@@ -27,6 +27,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/tables.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
@@ -39,6 +40,7 @@
 #include "core/text/objects/table_object.h"
 #include "core/tools/buttons/animation_page.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/dialogs/properties_dialog.h"
 #include "core/tools/dialogs/properties_pages.h"
 #include "core/tools/dialogs/properties_undo.h"
 
@@ -162,19 +164,23 @@ void ExchangeLabelPage(PageOperation operation, void* subject, DialogValue* page
     return;
   }
   if (operation == kPageStore) {
+    // A label without memory for its text or its block keeps the one it had, and the person is
+    // told; the sheet's step holds whatever did change.
+    ResultCode labelled = kResultSuccess;
     const auto* text = static_cast<const char*>(page[kLabelPageText].value.pointer);
     if (text != nullptr) {
       const bool changed = !ObjectLabelTextEquals(object, text, static_cast<std::int32_t>(std::strlen(text)));
       if (!IsBlankLabel(text) && changed) {
-        (void)SetLabelText(object, text, true);  // out of memory keeps the old label
+        (void)RaiseResult(&labelled, SetLabelText(object, text, true));
       } else if (IsBlankLabel(text) && ObjectLabel(object)->level >= kLabelFromParents && ObjectLabelShown(object) != 0) {
-        (void)SetLabelShown(object, false, true);  // drawn on the next pass either way
+        (void)RaiseResult(&labelled, SetLabelShown(object, false, true));
       }
     }
     const bool shown = Integer(page[kLabelPageShown]) != 0;
     if ((page[kLabelPageShown].flags & kDialogValueEnabled) != 0 && shown != (ObjectLabelShown(object) != 0)) {
-      (void)SetLabelShown(object, shown, true);  // drawn on the next pass either way
+      (void)RaiseResult(&labelled, SetLabelShown(object, shown, true));
     }
+    if (labelled != kResultSuccess) (void)AlertByCode(labelled, PropertiesSheetIsOpen());  // OK is the only answer
     // Out of memory for the object's block keeps the old setting and style.
     const std::uint8_t useInTools = Integer(page[kLabelPageUseInTools]) != 0 ? 1 : 0;
     if (ObjectLabel(object)->useInTools != useInTools) {

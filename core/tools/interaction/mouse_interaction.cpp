@@ -478,7 +478,10 @@ void EditCalculationObject(const LastClickRecord& last) {
     // The dialog keeps a new value as its own step; a new name becomes the label.
     char name[kParameterNameSize] = {};
     if (RunParameterDialog(object, nullptr, name, 0) == 1 && std::strcmp(name, ObjectLabelText(object)) != 0) {
-      (void)SetLabelText(object, name, true);  // out of memory keeps the old label
+      // Out of memory keeps the old name, and the person is told.
+      if (const ResultCode named = SetLabelText(object, name, true); named != kResultSuccess) {
+        (void)AlertByCode(named, false);  // OK is the only answer
+      }
     }
   } else {
     EditCalculationOnDoubleClick(CategoryIsA(object->category, kFunctionCategory));
@@ -513,7 +516,9 @@ bool DoubleClickOn(const LastClickRecord& last, std::uint32_t flags, ShortPoint 
     case kCalculationClass: EditCalculationObject(last); return true;
     case kTableClass:
       UndoFirstClickSelection(last);
-      StepTableEntries(object, !Shift(flags));
+      if (const ResultCode refused = StepTableEntries(object, !Shift(flags)); refused != kResultSuccess) {
+        (void)AlertByCode(refused, false);  // OK is the only answer
+      }
       return false;
     default: return false;
   }

@@ -49,6 +49,9 @@ struct TextPress {
   ChangeListener frameListener;
   bool listening;
   ObjectRecord* label;
+  // The object whose label the last single press could not show, told then: the double click
+  // that press began is not told again. Only compared, never followed.
+  const ObjectRecord* refusedLabel;
 };
 TextPress Press{};
 CORE_STATE(Press);
@@ -132,7 +135,11 @@ void OpenProperties(ObjectRecord* object, bool labelPage) {
 void DoublePressObject(ObjectRecord* object, std::int32_t kind) {
   if (kind == kTextKindLabel) {
     if (!LabelsAllowed(object)) return;
-    (void)SetLabelShown(object, true, true);  // without memory for its text the label shows what it has
+    // Without memory for its block the label stays as it was, and the sheet is not opened on it.
+    if (const ResultCode shown = SetLabelShown(object, true, true); shown != kResultSuccess) {
+      if (Press.refusedLabel != object) (void)AlertByCode(shown, false);  // OK is the only answer
+      return;
+    }
     MarkCommandGroupDirty(kGroupSelection);
     OpenProperties(object, true);
   } else if (kind == kTextKindValueBox) {
@@ -176,6 +183,7 @@ bool EditorSketchMouseUp(ShortPoint point) {
 
 void TextToolMouseDown(std::uint32_t flags, ShortPoint point, bool isDouble) {
   const bool extend = (flags & kMouseShift) != 0;
+  if (!isDouble) Press.refusedLabel = nullptr;
   if (EditorSketchMouseDown(flags, point)) return;
   if (ObjectRecord* labelled = LabelUnder(point); labelled != nullptr) {
     // A double click edits the label in the Properties sheet; a single press drags it.
@@ -213,9 +221,13 @@ void TextToolMouseDown(std::uint32_t flags, ShortPoint point, bool isDouble) {
     return;
   }
   if (LabelsAllowed(hit) && !isDouble) {
-    // A click shows a hidden label and hides a shown one.
-    // A label shown without memory for its text shows the text it has.
-    (void)SetLabelShown(hit, !IsLabelShown(hit), true);
+    // A click shows a hidden label and hides a shown one; without memory for its block the label
+    // stays as it was, and the person is told.
+    if (const ResultCode shown = SetLabelShown(hit, !IsLabelShown(hit), true); shown != kResultSuccess) {
+      Press.refusedLabel = hit;
+      (void)AlertByCode(shown, false);  // OK is the only answer
+      return;
+    }
     if (IsSelected(hit)) {
       MarkCommandGroupDirty(kGroupSelection);
       MarkCommandGroupDirty(kGroupTextStyle);

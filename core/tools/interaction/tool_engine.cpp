@@ -343,8 +343,6 @@ void CommitToolResults(bool discard) {
       created.push_back(slot.object);
     }
   }
-  // The points the tool made and kept show their labels when the sketch labels new points.
-  for (ObjectRecord* object : created) AutoShowNewPointLabel(object);
   if (created.empty() && shown.empty()) return;
   const auto chain = [](const std::vector<ObjectRecord*>& objects) {
     for (std::size_t i = 0; i < objects.size(); ++i) objects[i]->chainLink = i + 1 < objects.size() ? objects[i + 1] : nullptr;
@@ -372,6 +370,9 @@ void CommitToolResults(bool discard) {
   }
   if (!shown.empty()) PutUndoObjectList(cursor, static_cast<std::uint32_t>(shown.size()), chain(shown), kUndoShown);
   CommitUndoRecord(record);
+  // The points the tool made and kept show their labels when the sketch labels new points; only
+  // once they are kept, so that a label refused for memory is never told of a point taken back.
+  for (ObjectRecord* object : created) AutoShowNewPointLabel(object);
 }
 
 [[nodiscard]] ResultCode StartToolMatching() {

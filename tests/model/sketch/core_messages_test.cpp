@@ -184,6 +184,8 @@ const Expected kMessages[] = {
        "Figurette was unable to print this document.", 0, false},
       {415, "Printing Problem",
        "This sketch contains no printable objects.", 0, false},
+      {416, "Table Full",
+       "That table already holds as many entries as a table can. Remove some of its entries before adding more.", 0, false},
 };
 
 constexpr const char* kGenericTitle = "Error";

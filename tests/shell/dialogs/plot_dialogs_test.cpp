@@ -297,7 +297,7 @@ TEST(PlotTableDataDialog, TheChosenColumnsOfATableArePlotted) {
   for (std::int16_t h : {160, 190}) {
     {
       CurrentSketchScope scope(t.view.sketch);
-      AddTableEntry(table);
+      ASSERT_EQ(AddTableEntry(table), kResultSuccess);
     }
     t.view.Drag({static_cast<std::int16_t>(h - 30), 100}, {h, 100});
   }

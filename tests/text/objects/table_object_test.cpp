@@ -103,7 +103,7 @@ TEST_F(Tables, AValueTableTakesEntriesAndGivesThemBack) {
   ObjectRecord* table = ValueTable();
   ASSERT_NE(table, nullptr);
   EXPECT_FALSE(TableHasRemovableEntry(table));
-  AddTableEntry(table);
+  ASSERT_EQ(AddTableEntry(table), kResultSuccess);
   EXPECT_EQ(TableData(table)->rows, 4);
   EXPECT_TRUE(TableHasRemovableEntry(table));
   EXPECT_EQ(CellText(table, 2, 1), CellText(table, 3, 1));
@@ -120,7 +120,7 @@ TEST_F(Tables, ALongTableGrowsItsRoomByHalfItsRowsAndRefusesAnEntryWhenMemoryRun
   std::vector<std::int32_t> rooms{TableData(table)->rowsAllocated};
   while (TableData(table)->rows < 1000) {
     const std::int32_t rows = TableData(table)->rows;
-    AddTableEntry(table);
+    ASSERT_EQ(AddTableEntry(table), kResultSuccess);
     ASSERT_EQ(TableData(table)->rows, rows + 1);
     ASSERT_GE(TableData(table)->rowsAllocated, TableData(table)->rows);
     if (TableData(table)->rowsAllocated != rooms.back()) {
@@ -130,24 +130,24 @@ TEST_F(Tables, ALongTableGrowsItsRoomByHalfItsRowsAndRefusesAnEntryWhenMemoryRun
   }
   EXPECT_LE(rooms.size(), 14u);  // ten rows at a time would have been a hundred
   EXPECT_EQ(CellText(table, 999, 1), CellText(table, 2, 1));
-  while (TableData(table)->rows < TableData(table)->rowsAllocated) AddTableEntry(table);
+  while (TableData(table)->rows < TableData(table)->rowsAllocated) ASSERT_EQ(AddTableEntry(table), kResultSuccess);
   const std::int32_t rows = TableData(table)->rows;
   {
     FailingAllocator failing;
     failing.FailRequestsOfAtLeast(static_cast<std::size_t>(rows) * 2 * sizeof(TableCell));
-    AddTableEntry(table);
+    EXPECT_EQ(AddTableEntry(table), kResultOutOfMemory);
   }
   EXPECT_EQ(TableData(table)->rows, rows);
   EXPECT_EQ(TableData(table)->rowsAllocated, rows);
   EXPECT_EQ(CellText(table, rows - 1, 1), CellText(table, 2, 1));
-  AddTableEntry(table);
+  ASSERT_EQ(AddTableEntry(table), kResultSuccess);
   EXPECT_EQ(TableData(table)->rows, rows + 1);
 }
 
 TEST_F(Tables, AsTextTheCellsOfARowAreTabSeparatedAndEachRowEndsWithCarriageReturnAndLineFeed) {
   ObjectRecord* table = ValueTable();
   ASSERT_NE(table, nullptr);
-  AddTableEntry(table);
+  ASSERT_EQ(AddTableEntry(table), kResultSuccess);
   ASSERT_EQ(TableData(table)->rows, 4);
   ASSERT_EQ(TableData(table)->columns, 2);
   // Column 0 and the heading row stay empty here: the distance has no label.

@@ -506,7 +506,7 @@ struct TableSketch {
     SetPointPosition(b, RealPoint{h, 100}, 1, nullptr);
     UpdateObjectAndRedraw(ab);
     UpdateObjectAndRedraw(bc);
-    AddTableEntry(table);
+    ASSERT_EQ(AddTableEntry(table), kResultSuccess);
   }
 };
 

@@ -275,7 +275,7 @@ TEST_F(TextConstructionCopyPaste, IterationsTablesArcsPicturesAndButtonsComeBack
   ASSERT_NE(values, nullptr);
   // An entry of its own, kept under the tracked row: a paste carries it as it stands, while the
   // headings are made again for the pasted columns.
-  ASSERT_TRUE(AddTableRow(values));
+  ASSERT_EQ(AddTableRow(values), kResultSuccess);
   SetTableCell(values, 2, 1, MarkupFromPlainText("span", 4, false));
   ASSERT_NE(AddIterationTable(figure.rule, {figure.images[0]}), nullptr);
   ObjectRecord* a = sample.Point(300, 20);
