@@ -11,6 +11,7 @@
 #include "core/files/document_file.h"
 #include "core/files/web_page_export.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/text_style.h"
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/current_sketch.h"
 #include "tests/support/sample_documents.h"
@@ -57,6 +58,38 @@ void BM_WriteDocument(benchmark::State& state) {
       kResultSuccess, "the document was not written");
 }
 BENCHMARK(BM_WriteDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// range(0) captions, each in a style of its own (its colour), written to a memory stream: the
+// style table's lookup keeps the time per caption level as the number of styles grows.
+void BM_WriteDistinctStyles(benchmark::State& state) {
+  SampleDocument sample;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    TextStyle style;
+    TextStyleInit(&style, 0);
+    style.fields[kStyleFont] = 1;
+    style.fields[kStyleSize] = 12;
+    style.fields[kStyleRed] = static_cast<std::int16_t>(1 + i % 250);
+    style.fields[kStyleGreen] = static_cast<std::int16_t>(1 + i / 250 % 250);
+    style.fields[kStyleBlue] = static_cast<std::int16_t>(1 + i / 62500);
+    if (SampleDocument::Caption("<T1xa>", style, static_cast<std::int16_t>(10 + i % 500),
+                                static_cast<std::int16_t>(10 + i / 500 % 500)) == nullptr) {
+      state.SkipWithError("a caption was not made");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    StreamHandle stream = 0;
+    RequireFixtureStep(StreamOpenMemory(0, &stream), "StreamOpenMemory");
+    const ResultCode written = WriteDocument(stream, sample.document, false);
+    RequireFixtureStep(StreamFree(stream), "StreamFree");
+    if (written != kResultSuccess) {
+      state.SkipWithError("the document was not written");
+      break;
+    }
+  }
+  CountPerObject(state);
+}
+BENCHMARK(BM_WriteDistinctStyles)->Arg(2000)->Arg(8000)->Arg(32000)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDocument(benchmark::State& state) {
   SampleDocument sample;
