@@ -11,7 +11,6 @@
 #include "core/files/document_file.h"
 #include "core/files/web_page_export.h"
 #include "core/foundation/memory.h"
-#include "core/foundation/text_style.h"
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/current_sketch.h"
 #include "tests/support/sample_documents.h"
@@ -64,15 +63,7 @@ BENCHMARK(BM_WriteDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 void BM_WriteDistinctStyles(benchmark::State& state) {
   SampleDocument sample;
   for (std::int64_t i = 0; i < state.range(0); ++i) {
-    TextStyle style;
-    TextStyleInit(&style, 0);
-    style.fields[kStyleFont] = 1;
-    style.fields[kStyleSize] = 12;
-    style.fields[kStyleRed] = static_cast<std::int16_t>(1 + i % 250);
-    style.fields[kStyleGreen] = static_cast<std::int16_t>(1 + i / 250 % 250);
-    style.fields[kStyleBlue] = static_cast<std::int16_t>(1 + i / 62500);
-    if (SampleDocument::Caption("<T1xa>", style, static_cast<std::int16_t>(10 + i % 500),
-                                static_cast<std::int16_t>(10 + i / 500 % 500)) == nullptr) {
+    if (SampleDocument::ColouredCaption(static_cast<std::uint32_t>(i)) == nullptr) {
       state.SkipWithError("a caption was not made");
       return;
     }

@@ -200,31 +200,16 @@ TEST_F(CaptionStyleDocuments, FontsInsideATextTravelByTheirFaceNames) {
   EXPECT_NE(read.find("SP9<T2xef>"), std::string::npos) << read;
 }
 
-// The style of caption i: one of 250 × 250 × ... colours, the same font, size and weight.
-TextStyle NumberedStyle(std::uint32_t i) {
-  TextStyle style;
-  TextStyleInit(&style, 0);
-  style.fields[kStyleFont] = 1;
-  style.fields[kStyleSize] = 12;
-  style.fields[kStyleBold] = 1;
-  style.fields[kStyleRed] = static_cast<std::int16_t>(1 + i % 250);
-  style.fields[kStyleGreen] = static_cast<std::int16_t>(1 + i / 250 % 250);
-  style.fields[kStyleBlue] = static_cast<std::int16_t>(1 + i / 62500);
-  return style;
-}
-
 // As many distinct styles as the 16-bit style index reaches: every caption reads back its own,
 // the last ones (past index 65,535 of a wrapping index) included; one style more and the save is
 // refused as a whole, with no bytes, rather than giving captions another caption's style.
 TEST_F(CaptionStyleDocuments, EveryStyleTheStyleIndexReachesReadsBackAndOneMoreRefusesTheSave) {
   SampleDocument sample;
   for (std::uint32_t i = 0; i < kMostStoredStyles; ++i) {
-    ASSERT_NE(SampleDocument::Caption("<T1xa>", NumberedStyle(i), static_cast<std::int16_t>(10 + i % 500),
-                                      static_cast<std::int16_t>(10 + i / 500 % 500)),
-              nullptr);
+    ASSERT_NE(SampleDocument::ColouredCaption(i), nullptr);
   }
   // A repeat of an early style adds no style.
-  ASSERT_NE(SampleDocument::Caption("<T1xa>", NumberedStyle(7), 5, 5), nullptr);
+  ASSERT_NE(SampleDocument::Caption("<T1xa>", SampleDocument::CaptionColourStyle(7), 5, 5), nullptr);
   ResultCode written = 0;
   const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &written);
   ASSERT_EQ(written, kResultSuccess);
@@ -235,14 +220,14 @@ TEST_F(CaptionStyleDocuments, EveryStyleTheStyleIndexReachesReadsBackAndOneMoreR
     ASSERT_EQ(objects.size(), kMostStoredStyles + 1);
     std::uint32_t wrong = 0;
     for (std::uint32_t i = 0; i <= kMostStoredStyles; ++i) {
-      const TextStyle expected = NumberedStyle(i < kMostStoredStyles ? i : 7);
+      const TextStyle expected = SampleDocument::CaptionColourStyle(i < kMostStoredStyles ? i : 7);
       const TextStyle& read = ObjectTextStyle(objects[i])->style;
       wrong += std::memcmp(read.fields, expected.fields, 10 * sizeof(std::int16_t)) != 0 ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0u);
   }
 
-  ASSERT_NE(SampleDocument::Caption("<T1xa>", NumberedStyle(kMostStoredStyles), 5, 5), nullptr);
+  ASSERT_NE(SampleDocument::ColouredCaption(kMostStoredStyles), nullptr);
   (void)DocumentBytes(sample.document, false, &written);
   EXPECT_EQ(written, kTooManyTextStyles);
   // The handheld form gives each caption its style inline and has no such limit.
