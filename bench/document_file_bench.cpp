@@ -92,6 +92,30 @@ void BM_WriteDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// range(0) captions, each in a style of its own (its colour), written to a memory stream: the
+// style table's lookup keeps the time per caption level as the number of styles grows.
+void BM_WriteDistinctStyles(benchmark::State& state) {
+  SampleDocument sample;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    if (SampleDocument::ColouredCaption(static_cast<std::uint32_t>(i)) == nullptr) {
+      state.SkipWithError("a caption was not made");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    StreamHandle stream = 0;
+    RequireFixtureStep(StreamOpenMemory(0, &stream), "StreamOpenMemory");
+    const ResultCode written = WriteDocument(stream, sample.document, false);
+    RequireFixtureStep(StreamFree(stream), "StreamFree");
+    if (written != kResultSuccess) {
+      state.SkipWithError("the document was not written");
+      break;
+    }
+  }
+  CountPerObject(state);
+}
+BENCHMARK(BM_WriteDistinctStyles)->Arg(2000)->Arg(8000)->Arg(32000)->Arg(65536)->Unit(benchmark::kMillisecond);
+
 void BM_ReadDocument(benchmark::State& state) {
   SampleDocument sample;
   BuildChain(&sample, state.range(0));

@@ -448,10 +448,8 @@ bool InitImage(ObjectRecord* image, void*) {
   std::int32_t recordSize = 0;
   row->recordSize(source, true, &headerSize, &recordSize);
   recordSize += data->perSampleColour != 0 ? 4 : 0;
-  if (recordSize <= 0 || recordSize > 0xFFFF || headerSize > static_cast<std::int32_t>(sizeof data->samplerState)) {
-    return false;
-  }
-  data->recordSize = static_cast<std::uint16_t>(recordSize);
+  if (recordSize <= 0 || headerSize > static_cast<std::int32_t>(sizeof data->samplerState)) return false;
+  data->recordSize = static_cast<std::uint32_t>(recordSize);
   ShortRectSetEmpty(&data->imageBounds);
   const std::int32_t mode = CurrentSketch != nullptr ? CurrentSketch->creationMode : 0;
   if (mode >= 2 && mode <= 4) return true;

@@ -76,7 +76,7 @@ bool InitLocus(ObjectRecord* curve, void* storedDomain) {
   // Records follow one another in the buffer: a stride of whole 8-byte units keeps the doubles
   // of every record aligned, the colour (when kept) in the stride's last four bytes.
   const std::int32_t stride = recordSize + (data->perSampleColour != 0 ? 4 : 0);
-  data->sampleSize = static_cast<std::uint16_t>((stride + 7) / 8 * 8);
+  data->sampleSize = static_cast<std::uint32_t>((stride + 7) / 8 * 8);
   data->drawLayer = CurveDrawLayer(tracedRow.drawLayer, data->domain.discrete != 0);
   const std::int32_t count = data->domain.sampleCount;
   data->domain.sampleCount = 0;

@@ -601,12 +601,17 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   return kResultSuccess;
 }
 
-// A tool stream keeps no label counters: the letters the tool gives out next follow the ones its
-// objects carry already, so that a step labelled later never takes a given's letter.
-void ContinueToolLetters(SketchRecord* tool) {
-  for (ObjectRecord* object = tool->firstObject; object != nullptr; object = object->next) {
-    if (ObjectLabel(object)->level != kLabelFromAlphabet) continue;
-    CountAutoLabelGivenOut(tool, LabelCategory(object), ObjectLabelText(object));
+// The labels a sketch gives out next follow the automatic ones its objects carry already: a tool
+// stream keeps no label counters, and a page's stored counters are 16 bits wide and may have
+// wrapped, so that neither a step labelled later nor a new object takes an existing label.
+void ContinueAutoLabels(SketchRecord* sketch) {
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    const std::int32_t level = ObjectLabel(object)->level;
+    if (level == kLabelFromAlphabet) {
+      CountAutoLabelGivenOut(sketch, LabelCategory(object), ObjectLabelText(object));
+    } else if (level == kLabelNumbered) {
+      CountNumberedLabelGivenOut(sketch, LabelCategory(object), ObjectLabelText(object));
+    }
   }
 }
 
@@ -643,9 +648,9 @@ void TranslateSketchTexts(SketchRecord* sketch, std::int32_t writerPlatform) {
   if (!IsFatalResult(result)) RaiseResult(&result, ReadSketchChunks(reader, kTrailer));
   if (!IsFatalResult(result) && !IsPage(reader)) {
     RaiseResult(&result, ReadToolGivens(reader));
-    if (!IsFatalResult(result)) ContinueToolLetters(reader.sketch);
     if (!IsFatalResult(result)) RaiseResult(&result, ReadSketchChunks(reader, kTrailer));
   }
+  if (!IsFatalResult(result)) ContinueAutoLabels(reader.sketch);
   if (!IsFatalResult(result)) {
     const ResultCode ended = ExpectTag(reader, IsPage(reader) ? kTagPageEnd : kTagToolEnd);
     RaiseResult(&result, ended == kResultSuccess ? SkipChunk(reader.stream) : ended);

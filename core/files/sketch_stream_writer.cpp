@@ -340,6 +340,11 @@ const ObjectRecord* ToolGivenAt(const SketchWriter& writer, std::uint32_t i) {
         writer.styleIndexes == nullptr
             ? kResultOutOfMemory
             : BuildStyleTables(&writer.styles, count != 0 ? &writer.objects[0] : nullptr, count, writer.styleIndexes);
+    // The handheld form gives each object its style inline; the others refer to the table by a
+    // 16-bit index, which must not wrap onto another style.
+    if (result == kResultSuccess && !handheld && writer.styles.styles.Count() > kMostStoredStyles) {
+      result = kTooManyTextStyles;
+    }
   }
   if (result == kResultSuccess) {
     SetActiveStyleTables(&writer.styles, nullptr);

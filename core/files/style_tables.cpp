@@ -1,9 +1,14 @@
 #include "core/files/style_tables.h"
 
 #include <cstring>
+#include <functional>
+#include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/files/chunks.h"
 #include "core/files/font_records.h"
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
 #include "core/model/objects/object_classes.h"
@@ -36,6 +41,18 @@ bool FindFont(const SaveStyleTables& tables, std::int16_t font, std::uint32_t* i
   }
   return false;
 }
+
+// Styles found so far and their indexes in the table, keyed by every field.
+struct StyleHash {
+  std::size_t operator()(const TextStyle& style) const {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(style.fields), sizeof style.fields));
+  }
+};
+struct StyleEqual {
+  bool operator()(const TextStyle& a, const TextStyle& b) const { return TextStyleEqual(&a, &b); }
+};
+using StyleIndexMap = std::unordered_map<TextStyle, std::uint32_t, StyleHash, StyleEqual,
+                                         CoreAllocator<std::pair<const TextStyle, std::uint32_t>>>;
 
 bool HasStyledText(const ObjectRecord* object) {
   return IsObjectClass(object->objectClass) && ObjectClassTable[object->objectClass].textKind < kStyledTextKindLimit;
@@ -81,27 +98,29 @@ std::int16_t CollectFont(std::int16_t font, const MarkupWriteOptions* options) {
 }  // namespace
 
 [[nodiscard]] ResultCode BuildStyleTables(SaveStyleTables* tables, ObjectRecord* const* objects, std::uint32_t count,
-                            std::uint32_t* styleIndexes) {
-  for (std::uint32_t k = 0; k < count; ++k) {
-    styleIndexes[k] = kNoStyleIndex;
-    const ObjectRecord* object = objects[k];
-    if (object == nullptr || !HasStyledText(object)) continue;
-    const TextStyle& style = ObjectTextStyle(object)->style;
-    std::uint32_t found = tables->styles.Count();
-    for (std::uint32_t i = 0; i < tables->styles.Count(); ++i) {
-      if (TextStyleEqual(&tables->styles[i].style, &style)) {
-        found = i;
-        break;
+                                          std::uint32_t* styleIndexes) {
+  try {
+    StyleIndexMap known;
+    for (std::uint32_t i = 0; i < tables->styles.Count(); ++i) known.emplace(tables->styles[i].style, i);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      styleIndexes[k] = kNoStyleIndex;
+      const ObjectRecord* object = objects[k];
+      if (object == nullptr || !HasStyledText(object)) continue;
+      const TextStyle& style = ObjectTextStyle(object)->style;
+      const auto [entry, added] = known.emplace(style, tables->styles.Count());
+      if (added) {
+        std::uint32_t fontIndex = 0;
+        if (!EnterFont(tables, style.fields[kStyleFont], &fontIndex) ||
+            !tables->styles.Append(SavedStyle{style, static_cast<std::uint16_t>(fontIndex)})) {
+          return kResultOutOfMemory;
+        }
       }
+      styleIndexes[k] = entry->second;
+      const ResultCode fonts = EnterTextFonts(tables, object);
+      if (fonts != kResultSuccess) return fonts;
     }
-    if (found == tables->styles.Count()) {
-      std::uint32_t fontIndex = 0;
-      if (!EnterFont(tables, style.fields[kStyleFont], &fontIndex)) return kResultOutOfMemory;
-      if (!tables->styles.Append(SavedStyle{style, static_cast<std::uint16_t>(fontIndex)})) return kResultOutOfMemory;
-    }
-    styleIndexes[k] = found;
-    const ResultCode fonts = EnterTextFonts(tables, object);
-    if (fonts != kResultSuccess) return fonts;
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
   }
   return kResultSuccess;
 }

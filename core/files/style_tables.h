@@ -30,9 +30,12 @@ struct LoadStyleTables {
 };
 
 inline constexpr std::uint32_t kNoStyleIndex = 0xFFFFFFFF;
+// An object refers to its style by a 16-bit index: a style table holds at most this many styles.
+inline constexpr std::uint32_t kMostStoredStyles = 0x10000;
 
 // Enters the style of every object whose class has a text kind below 5 and stores its style
-// index in styleIndexes (one per object; kNoStyleIndex for the others). 100 when memory runs out.
+// index in styleIndexes (one per object; kNoStyleIndex for the others); each style is looked up
+// by its hash. 100 when memory runs out.
 [[nodiscard]] ResultCode BuildStyleTables(SaveStyleTables* tables, ObjectRecord* const* objects, std::uint32_t count,
                                           std::uint32_t* styleIndexes);
 [[nodiscard]] ResultCode WriteStyleTables(StreamHandle stream, const SaveStyleTables& tables, bool handheld);

@@ -349,7 +349,7 @@ SampleWalkContext WalkContext(DrawingPort* port, ObjectRecord* curve, double hig
   const CurveRecord* data = CurveData(curve);
   return SampleWalkContext{port,
                            curve,
-                           data->sampleSize - 4,
+                           static_cast<std::int32_t>(data->sampleSize) - 4,
                            GetSampleColorsFlag(),
                            SmoothDrawingActive(port),
                            SampledInteriors(curve),
@@ -404,8 +404,8 @@ void HighlightCircleSamples(DrawingPort* port, ObjectRecord* curve) {
 }
 
 // Polygon samples: the existence flag, then the vertices; the header holds their count.
-std::uint16_t SampledVertexCount(const ObjectRecord* curve) {
-  std::uint16_t count = 0;
+std::uint32_t SampledVertexCount(const ObjectRecord* curve) {
+  std::uint32_t count = 0;
   std::memcpy(&count, CurveData(curve)->samplerState, sizeof count);
   return count;
 }
@@ -413,11 +413,11 @@ std::uint16_t SampledVertexCount(const ObjectRecord* curve) {
 bool DrawPolygonSample(const std::uint8_t* record, void* raw) {
   auto* context = static_cast<SampleWalkContext*>(raw);
   if (ReadField<std::int32_t>(record, 0) == 0 || !context->counter.Next()) return false;
-  const std::uint16_t count = SampledVertexCount(context->curve);
+  const std::uint32_t count = SampledVertexCount(context->curve);
   std::vector<ShortPoint> vertices(count);
   if (count > 0) std::memcpy(vertices.data(), record + 4, sizeof(ShortPoint) * count);
   SampleBrush brush(context->port->targetDc, record, context->colourOffset, context->sampleColours, false);
-  FillPolygonPoints(context->port, count, vertices.data(), false);
+  FillPolygonPoints(context->port, static_cast<std::int32_t>(count), vertices.data(), false);
   return false;
 }
 

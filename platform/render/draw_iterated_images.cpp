@@ -138,10 +138,10 @@ bool VisitCircle(void* user, const std::uint8_t* record, std::uint32_t) {
 bool VisitPolygon(void* user, const std::uint8_t* record, std::uint32_t) {
   const auto& pass = *static_cast<const ImagePass*>(user);
   if (ReadField<std::int32_t>(record, 0) == 0) return true;
-  const std::uint16_t count = ReadField<std::uint16_t>(pass.data->samplerState, 0);
+  const std::uint32_t count = ReadField<std::uint32_t>(pass.data->samplerState, 0);
   // Records keep their vertices two-byte aligned after the flag, as the polygon keeps its own.
   const auto* vertices = reinterpret_cast<const ShortPoint*>(record + 4);
-  InRecordColour(pass, record, true, [&](std::uint32_t) { FillPolygonPoints(pass.port, count, vertices, false); });
+  InRecordColour(pass, record, true, [&](std::uint32_t) { FillPolygonPoints(pass.port, static_cast<std::int32_t>(count), vertices, false); });
   return true;
 }
 
@@ -273,7 +273,7 @@ void DrawIteratedImage(DrawingPort* port, ObjectRecord* image) {
     list.object = image;
     list.walk = WalkIteratedImageRecords;
     list.datum = image;
-    list.layout = PointSampleLayout{8, pass.data->recordSize - 4, true};
+    list.layout = PointSampleLayout{8, static_cast<std::int32_t>(pass.data->recordSize) - 4, true};
     DrawPointSampleList(port, list);
     SetSampleColorsFlag(false);
   } else if (row == kSamplePolygon || pass.filled) {

@@ -54,6 +54,9 @@ constexpr std::uint16_t kTextClipped = 0x0004;
 constexpr std::uint16_t kBrushDibPattern = 6;
 // A polyline longer than this goes out in pieces that share their end points.
 constexpr int kMostPolyPoints = 16000;
+// A filled polygon cannot be cut into pieces without changing what it fills: it goes out whole
+// in one record, whose point count has 16 bits; a picture with a longer one is refused.
+constexpr int kMostPolygonPoints = 0xFFFF;
 
 std::int32_t Clamp16(std::int32_t v) { return std::clamp(v, -32768, 32767); }
 
@@ -131,9 +134,13 @@ class WindowsMetafileWriter final : public MetafileSink {
   void MoveTo(POINT to) override { YX(kMetaMoveTo, to); }
   void LineTo(POINT to, const RECT&) override { YX(kMetaLineTo, to); }
   void Poly(bool closed, const POINT* points, int count, const RECT&) override {
-    if (closed) count = std::min(count, kMostPolyPoints);
-    for (int first = 0; first < count - 1 || first == 0; first += kMostPolyPoints - 1) {
-      const int pieceCount = std::min(kMostPolyPoints, count - first);
+    if (closed && count > kMostPolygonPoints) {
+      tooLarge_ = true;
+      return;
+    }
+    const int most = closed ? kMostPolygonPoints : kMostPolyPoints;
+    for (int first = 0; first < count - 1 || first == 0; first += most - 1) {
+      const int pieceCount = std::min(most, count - first);
       const std::size_t at = Begin(closed ? kMetaPolygon : kMetaPolyline);
       out_.U16(static_cast<std::uint32_t>(pieceCount));
       for (int i = first; i < first + pieceCount; ++i) {
@@ -192,7 +199,7 @@ class WindowsMetafileWriter final : public MetafileSink {
     // The header counts the file in 16-bit words with 32 bits, and the bits are handed on (to the
     // clipboard, to a placeable file) with a 32-bit byte count: a longer picture is refused whole
     // rather than passed on cut short.
-    if (out_.Size() > std::numeric_limits<std::uint32_t>::max()) return {};
+    if (tooLarge_ || out_.Size() > std::numeric_limits<std::uint32_t>::max()) return {};
     out_.PatchU16(0, kMemoryMetafile);
     out_.PatchU16(2, kHeaderWords);
     out_.PatchU16(4, kVersion);
@@ -235,6 +242,7 @@ class WindowsMetafileWriter final : public MetafileSink {
 
   MetafileBytes out_;
   std::uint32_t largestRecord_ = 0;
+  bool tooLarge_ = false;  // something was drawn that the format cannot count
 };
 
 }  // namespace

@@ -35,8 +35,18 @@ constexpr FileProblemRow kFileProblems[] = {
     /* 6 */ {FileProblem::kSaveOverFolder, "Failed to save document.\nThat name is a folder's.", kStreamInvalidName},
     /* 7 */ {FileProblem::kPictureTooLarge, "Failed to save document.\nThe picture is too large for this format to hold.",
              kPictureTooLargeForFormat},
+    /* 8 */ {FileProblem::kTooManyStyles,
+             "Failed to save document.\nIts texts have more different styles than a document file can hold.",
+             kTooManyTextStyles},
 };
-static_assert(std::size(kFileProblems) == static_cast<std::size_t>(FileProblem::kPictureTooLarge) + 1);
+static_assert(std::size(kFileProblems) == static_cast<std::size_t>(FileProblem::kTooManyStyles) + 1);
+
+// The problem whose own message a result code has, or kNone when the core message table tells it.
+FileProblem ProblemOfCode(ResultCode code) {
+  if (code == kPictureTooLargeForFormat) return FileProblem::kPictureTooLarge;
+  if (code == kTooManyTextStyles) return FileProblem::kTooManyStyles;
+  return FileProblem::kNone;
+}
 
 QString CoreString(std::int32_t item) {
   char text[kTextSize];
@@ -82,7 +92,8 @@ QString FileProblemText(FileProblem problem, const QString& path) {
 }
 
 QString FileResultText(ResultCode code, const QString& path) {
-  if (code == kPictureTooLargeForFormat) return FileProblemText(FileProblem::kPictureTooLarge, path);
+  const FileProblem problem = ProblemOfCode(code);
+  if (problem != FileProblem::kNone) return FileProblemText(problem, path);
   return WithPath(CoreString(FindCoreMessage(code).text), path);
 }
 
@@ -91,7 +102,7 @@ void ReportFileProblem(FileProblem problem, const QString& path) {
 }
 
 void ReportFileResult(ResultCode code, const QString& path) {
-  const bool ownText = code == kPictureTooLargeForFormat;
+  const bool ownText = ProblemOfCode(code) != FileProblem::kNone;
   Show(CoreString(ownText ? kDocumentProblemTitle : FindCoreMessage(code).title), FileResultText(code, path), code);
 }
 

@@ -17,6 +17,7 @@ enum class FileProblem : int {
   kMissingFolder = 5,   // saving: the folder to save into does not exist
   kSaveOverFolder = 6,  // saving: the name is a folder's
   kPictureTooLarge = 7, // saving a picture: more than its format can hold
+  kTooManyStyles = 8,   // saving: more distinct text styles than the file counts
 };
 
 FileProblem FindOpenProblem(const QString& path);

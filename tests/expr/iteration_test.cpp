@@ -62,7 +62,7 @@ class Iterations : public ::testing::Test {
   static std::vector<std::pair<std::uint32_t, std::uint32_t>> Shown(ObjectRecord* image) {
     struct Walk {
       const std::uint8_t* first;
-      std::uint16_t size;
+      std::uint32_t size;
       std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;
     } walk{IteratedImageData(image)->records, IteratedImageData(image)->recordSize, {}};
     ForEachIterationRecord(
@@ -371,3 +371,41 @@ TEST_F(Iterations, PropertiesChangeOnlyWhatTheyName) {
 }
 
 }  // namespace
+
+// A polygon of 20,000 vertices, one of them the map's image: each record of its iterated image
+// holds every vertex (a record longer than 65,535 bytes), the moved one where the level left it.
+TEST_F(Iterations, APolygonOfTwentyThousandVerticesIteratesWithEveryVertexInEachRecord) {
+  constexpr std::uint32_t kVertices = 20000;
+  ObjectRecord* p = FreePoint(128, 0);
+  ObjectRecord* anchor = FreePoint(0, 0);
+  ObjectRecord* segment = Construct(SegmentThroughTwoPointsConstruction, {p, anchor});
+  ObjectRecord* midpoint = Construct(MidpointConstruction, {segment});
+  std::vector<ObjectRecord*> corners{midpoint};
+  for (std::uint32_t i = 1; i < kVertices; ++i) corners.push_back(FreePoint(200 + i % 200, 10 + i / 200));
+  ObjectRecord* polygon = ProgramObject(PolygonInteriorConstruction, corners);
+  ASSERT_NE(polygon, nullptr);
+  ObjectRecord* rule = BuildIterationRule({p}, {midpoint}, {segment, midpoint, polygon}, 1, {3});
+  ASSERT_NE(rule, nullptr);
+  ObjectRecord* image = AddIteratedImage(rule, polygon);
+  ASSERT_NE(image, nullptr);
+  const IteratedImageRecord* data = IteratedImageData(image);
+  ASSERT_EQ(data->recordCount, 3u);
+  ASSERT_EQ(data->recordSize, 4 + 4 * kVertices);
+  std::uint32_t count = 0;
+  std::memcpy(&count, data->samplerState, sizeof count);
+  EXPECT_EQ(count, kVertices);
+  const std::int16_t firstH[] = {32, 16, 8};
+  for (std::uint32_t level = 0; level < 3; ++level) {
+    const std::uint8_t* record = data->records + std::size_t{level} * data->recordSize;
+    std::int32_t defined = 0;
+    std::memcpy(&defined, record, sizeof defined);
+    ShortPoint first{};
+    ShortPoint last{};
+    std::memcpy(&first, record + 4, sizeof first);
+    std::memcpy(&last, record + 4 + 4 * (kVertices - 1), sizeof last);
+    EXPECT_EQ(defined, 1) << level;
+    EXPECT_EQ(first.h, firstH[level]) << level;
+    EXPECT_EQ(last.h, 200 + (kVertices - 1) % 200) << level;
+    EXPECT_EQ(last.v, 10 + (kVertices - 1) / 200) << level;
+  }
+}

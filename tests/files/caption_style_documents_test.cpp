@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/files/font_records.h"
+#include "core/files/style_tables.h"
+#include "core/foundation/text_style.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_text_layout.h"
@@ -195,6 +198,41 @@ TEST_F(CaptionStyleDocuments, FontsInsideATextTravelByTheirFaceNames) {
   const std::string read = StoredText(page->lastObject);
   EXPECT_NE(read.find("SP4<T2xcd>"), std::string::npos) << read;
   EXPECT_NE(read.find("SP9<T2xef>"), std::string::npos) << read;
+}
+
+// As many distinct styles as the 16-bit style index reaches: every caption reads back its own,
+// the last ones (past index 65,535 of a wrapping index) included; one style more and the save is
+// refused as a whole, with no bytes, rather than giving captions another caption's style.
+TEST_F(CaptionStyleDocuments, EveryStyleTheStyleIndexReachesReadsBackAndOneMoreRefusesTheSave) {
+  SampleDocument sample;
+  for (std::uint32_t i = 0; i < kMostStoredStyles; ++i) {
+    ASSERT_NE(SampleDocument::ColouredCaption(i), nullptr);
+  }
+  // A repeat of an early style adds no style.
+  ASSERT_NE(SampleDocument::Caption("<T1xa>", SampleDocument::CaptionColourStyle(7), 5, 5), nullptr);
+  ResultCode written = 0;
+  const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &written);
+  ASSERT_EQ(written, kResultSuccess);
+  {
+    LoadedDocument loaded(bytes);
+    ASSERT_EQ(loaded.result, kResultSuccess);
+    const std::vector<ObjectRecord*> objects = PageObjects(DocumentPages(loaded.document)[0]);
+    ASSERT_EQ(objects.size(), kMostStoredStyles + 1);
+    std::uint32_t wrong = 0;
+    for (std::uint32_t i = 0; i <= kMostStoredStyles; ++i) {
+      const TextStyle expected = SampleDocument::CaptionColourStyle(i < kMostStoredStyles ? i : 7);
+      const TextStyle& read = ObjectTextStyle(objects[i])->style;
+      wrong += std::memcmp(read.fields, expected.fields, 10 * sizeof(std::int16_t)) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+
+  ASSERT_NE(SampleDocument::ColouredCaption(kMostStoredStyles), nullptr);
+  (void)DocumentBytes(sample.document, false, &written);
+  EXPECT_EQ(written, kTooManyTextStyles);
+  // The handheld form gives each caption its style inline and has no such limit.
+  EXPECT_FALSE(DocumentBytes(sample.document, true, &written).empty());
+  EXPECT_LT(written, kFirstFatalResult);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/model/documents/tool_list.h"
 #include "core/model/drawing/sketch_extents.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
@@ -29,6 +30,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -146,6 +148,43 @@ TEST_F(DocumentRoundTrip, EveryObjectClassComesBackAndWritesTheSameBytes) {
   ResultCode again = -1;
   ExpectSameBytes(DocumentBytes(loaded.document, false, &again), bytes);
   EXPECT_EQ(again, kResultSuccess);
+}
+
+// A counter past 65,535 rounds of its alphabet is stored in 16 bits; once read, the counter
+// stands past the highest automatic label of the page, so the next label is the one the page
+// would have given and none that an object carries, not even one from the wrapped round.
+TEST_F(DocumentRoundTrip, AReadPageGivesOutNoAutomaticLabelItsObjectsCarryWhateverItsStoredCountersSay) {
+  ObjectRecord* early = sample.Point(10, 10);
+  const std::int32_t category = LabelCategory(early);
+  char text[32];
+  const auto label = [&](ObjectRecord* object) {
+    const std::int32_t length = NextAutoLabel(sample.page, category, text, sizeof text);
+    ASSERT_EQ(SetObjectLabelLevelAndText(object, kLabelFromAlphabet, text, length), kResultSuccess);
+  };
+  // The round the stored counter wraps onto already has a label in it.
+  sample.page->labelCounters[category] = AutoLabelCounter{3, 70000 - 0x10000, 1};
+  label(early);
+  sample.page->labelCounters[category] = AutoLabelCounter{0, 70000, 1};
+  for (int i = 0; i < 3; ++i) label(sample.Point(40 + 20 * i, 10));
+  AutoLabelCounter expected = sample.page->labelCounters[category];
+  char next[32];
+  (void)NextAutoLabel(sample.page, category, next, sizeof next);
+  sample.page->labelCounters[category] = expected;
+
+  ResultCode result = -1;
+  const Bytes bytes = DocumentBytes(sample.document, false, &result);
+  ASSERT_EQ(result, kResultSuccess);
+  LoadedDocument loaded(bytes);
+  ASSERT_EQ(loaded.result, kResultSuccess);
+  SketchRecord* page = DocumentPages(loaded.document)[0];
+  EXPECT_EQ(page->labelCounters[category].subscriptCounter, expected.subscriptCounter);
+  EXPECT_EQ(page->labelCounters[category].nextLetter, expected.nextLetter);
+  char given[32];
+  (void)NextAutoLabel(page, category, given, sizeof given);
+  EXPECT_STREQ(given, next);
+  for (const ObjectRecord* object = page->firstObject; object != nullptr; object = object->next) {
+    EXPECT_STRNE(ObjectLabelText(object), given);
+  }
 }
 
 TEST_F(DocumentRoundTrip, SeveralPagesKeptBlocksAndTheActivePageThroughAFile) {

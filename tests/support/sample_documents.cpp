@@ -6,6 +6,7 @@
 #include "core/files/chunks.h"
 #include "core/files/document_file.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/text_style.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_creation.h"
@@ -83,6 +84,22 @@ void SampleDocument::Label(ObjectRecord* object, const char* text) {
   label.offsetH = 6;
   label.offsetV = -4;
   label.anchor = 0.25;
+}
+
+TextStyle SampleDocument::CaptionColourStyle(std::uint32_t i) {
+  TextStyle style;
+  TextStyleInit(&style, 0);
+  style.fields[kStyleFont] = 1;
+  style.fields[kStyleSize] = 12;
+  style.fields[kStyleRed] = static_cast<std::int16_t>(1 + i % 250);
+  style.fields[kStyleGreen] = static_cast<std::int16_t>(1 + i / 250 % 250);
+  style.fields[kStyleBlue] = static_cast<std::int16_t>(1 + i / 62500);
+  return style;
+}
+
+ObjectRecord* SampleDocument::ColouredCaption(std::uint32_t i) {
+  return Caption("<T1xa>", CaptionColourStyle(i), static_cast<std::int16_t>(10 + i % 500),
+                 static_cast<std::int16_t>(10 + i / 500 % 500));
 }
 
 ObjectRecord* SampleDocument::Caption(const char* markup, const TextStyle& style, std::int16_t h, std::int16_t v) {

@@ -36,6 +36,10 @@ class SampleDocument {
   // A caption of the current sketch holding the markup, in the style, at (h, v), laid out; null
   // when the markup does not parse or the caption cannot be made.
   static ObjectRecord* Caption(const char* markup, const TextStyle& style, std::int16_t h, std::int16_t v);
+  // Caption number i of a page of captions that differ in style: plain 12-point text in a colour
+  // of its own for each i below 250^3, placed on a 500 × 500 grid; null as Caption answers.
+  static ObjectRecord* ColouredCaption(std::uint32_t i);
+  static TextStyle CaptionColourStyle(std::uint32_t i);
   // Every object class that exists, by most of their constructions, with labels and a selection.
   void BuildEveryClass();
   // A chain of count labelled midpoints, each of the segment between the two points before it.

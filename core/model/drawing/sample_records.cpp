@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::int32_t kStraightHeaderSize = 4;
 constexpr std::int32_t kCircleHeaderSize = 4;
-constexpr std::int32_t kPolygonHeaderSize = 2;
+constexpr std::int32_t kPolygonHeaderSize = 4;
 
 template <typename T>
 std::uint8_t* Put(std::uint8_t* cursor, T value) {
@@ -231,14 +231,14 @@ std::uint8_t* MakePolygonSample(ObjectRecord* traced, std::uint8_t* cursor, doub
 
 struct PolygonWalkState {
   ShortPoint probe;
-  std::uint16_t count;
+  std::uint32_t count;
 };
 
 bool VisitPolygonForHit(const std::uint8_t* record, void* raw) {
   const auto* s = static_cast<const PolygonWalkState*>(raw);
   if (ReadField<std::int32_t>(record, 0) == 0) return false;
   // The screen vertices follow the defined flag, two-byte aligned like every record.
-  return PointInPolygon(s->probe, reinterpret_cast<const ShortPoint*>(record + 4), s->count);
+  return PointInPolygon(s->probe, reinterpret_cast<const ShortPoint*>(record + 4), static_cast<std::int32_t>(s->count));
 }
 
 }  // namespace
@@ -308,12 +308,12 @@ void PolygonSampleRecordSize(const ObjectRecord* object, bool, std::int32_t* hea
 }
 
 SampleMaker PolygonSampleMaker(const ObjectRecord* object, std::int32_t, std::uint8_t* header) {
-  Put<std::uint16_t>(header, ObjectClassData<PolygonData>(object)->vertexCount);
+  Put<std::uint32_t>(header, ObjectClassData<PolygonData>(object)->vertexCount);
   return MakePolygonSample;
 }
 
 bool HitPolygonSamples(ShortPoint probe, const SampleOwner* owner, SampleWalk walk, void* datum) {
-  PolygonWalkState s{probe, ReadField<std::uint16_t>(owner->header, 0)};
+  PolygonWalkState s{probe, ReadField<std::uint32_t>(owner->header, 0)};
   return walk(datum, VisitPolygonForHit, &s);
 }
 

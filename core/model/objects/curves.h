@@ -41,7 +41,7 @@ struct CurveRecord {
   double startAngle;           // arrow directions, radians, screen orientation
   double endAngle;
   std::uint32_t drawLayer;
-  std::uint16_t sampleSize;
+  std::uint32_t sampleSize;
   std::int32_t sampleClass;
   std::uint32_t perSampleColour;
   std::uint8_t samplerState[8];

@@ -56,7 +56,7 @@ struct IteratedImageRecord {
   double terminalY;
   std::uint32_t recordCount;
   std::uint8_t* records;  // owned: recordCount records of recordSize bytes
-  std::uint16_t recordSize;
+  std::uint32_t recordSize;
   std::uint8_t samplerState[8];  // the sample row's header
   IterationSampleMaker sampler;
   std::uint8_t* cursor;          // where the recompute writes the next record

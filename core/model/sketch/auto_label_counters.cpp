@@ -129,6 +129,26 @@ void CountAutoLabelGivenOut(SketchRecord* sketch, std::int32_t category, const c
   counter->subscriptCounter = static_cast<std::int32_t>((place + 1) / n);
 }
 
+void CountNumberedLabelGivenOut(SketchRecord* sketch, std::int32_t category, const char* label) {
+  if (sketch == nullptr || label == nullptr || category < 0 || category >= kAutoLabelCategoryCount) return;
+  char format[kAlphabetLimit + 1];
+  LoadAlphabet(kNumberedLabelCategory, format);
+  const char* mark = std::strstr(format, "%d");
+  if (mark == nullptr) return;
+  const std::size_t prefix = static_cast<std::size_t>(mark - format);
+  if (std::strncmp(label, format, prefix) != 0) return;
+  // The number as the counter writes it: digits without a leading 0, then the format's tail.
+  constexpr int kMostNumberDigits = 9;
+  const char* digit = label + prefix;
+  std::int64_t number = 0;
+  int digits = 0;
+  if (*digit == '0') return;
+  for (; *digit >= '0' && *digit <= '9' && digits < kMostNumberDigits; ++digit, ++digits) number = number * 10 + (*digit - '0');
+  if (digits == 0 || std::strcmp(digit, mark + 2) != 0) return;
+  AutoLabelCounter& counter = sketch->labelCounters[category];
+  if (number >= counter.numberCounter) counter.numberCounter = static_cast<std::int32_t>(number + 1);
+}
+
 std::int32_t NextNumberedLabel(SketchRecord* sketch, std::int32_t category, char* output, std::int32_t size) {
   if (size <= 0) return 0;
   output[0] = '\0';

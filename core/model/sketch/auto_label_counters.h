@@ -21,5 +21,8 @@ std::int32_t NextAutoLabel(SketchRecord* sketch, std::int32_t category, char* ou
 // Moves the category's counter past the label when it is an automatic label not passed yet, so
 // that the next automatic label differs from it (a sketch read without its counters).
 void CountAutoLabelGivenOut(SketchRecord* sketch, std::int32_t category, const char* label);
+// Moves the category's number counter past the label when it is a numbered placeholder of at
+// least the counter's number, so that the next placeholder differs from it.
+void CountNumberedLabelGivenOut(SketchRecord* sketch, std::int32_t category, const char* label);
 // The placeholder label "#n" of the category's number counter, which then grows by one.
 std::int32_t NextNumberedLabel(SketchRecord* sketch, std::int32_t category, char* output, std::int32_t size);

@@ -361,8 +361,9 @@ inline constexpr auto kDerivative = JoinBytes(
 inline constexpr std::uint32_t kIterateToDepth = 0x100;
 inline constexpr auto kIterate = JoinBytes(
     Clause(Flag(kFlagShiftVariant), HasAtLeast(kMeasurementCategory, 1), SelectedAtLeast(2),
-           Predicate(kPredicateMeasurementOfFree), Give(kTextIterateToDepth, 0, kActionIterate, kIterateToDepth)),
-    Clause(Flag(kFlagAllFreeGivens), Give(kTextIterate, 0, kActionIterate, 0)),
+           Predicate(kPredicateMeasurementOfFree), Predicate(kPredicatePreImagesFit),
+           Give(kTextIterateToDepth, 0, kActionIterate, kIterateToDepth)),
+    Clause(Flag(kFlagAllFreeGivens), Predicate(kPredicatePreImagesFit), Give(kTextIterate, 0, kActionIterate, 0)),
     Clause(Has(kIteratedImageCategory, 1), Selected(1), Predicate(kPredicateIteratedPoints),
            Recipe(kTextTerminalPoint, 0, kRecipeTerminalPoints)),
     Clause(HasAtLeast(kIteratedImageCategory, 1), Only(kIteratedImageCategory), Predicate(kPredicateIteratedPoints),

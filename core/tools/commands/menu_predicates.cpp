@@ -312,6 +312,11 @@ bool EvaluateMenuPredicate(int predicate, int binding) {
     case kPredicateLocusDriver:
       return newest != nullptr && newest->selectionLink == nullptr &&
              newest->constructionIndex == PointOnObjectConstruction && PointerListLength(newest->children) != 0;
+    case kPredicatePreImagesFit: {
+      const std::uint32_t selected = CurrentSelectionSummary().selected;
+      const std::uint32_t parameter = SummaryShiftVariant() && selected != 0 ? 1 : 0;
+      return selected - parameter <= static_cast<std::uint32_t>(kMostIterationPreImages);
+    }
     default: return false;
   }
 }

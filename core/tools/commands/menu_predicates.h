@@ -22,7 +22,8 @@ enum MenuPredicate : std::uint8_t {
   kPredicateMeasurementOfFree = 14,
   kPredicateRemovableTableEntry = 15,
   kPredicateLocusDriver = 16,        // one point that drives a chain the locus search may find
-  kMenuPredicateCount = 17,
+  kPredicatePreImagesFit = 17,      // the selection (less an Iterate To Depth parameter) fits a rule's count
+  kMenuPredicateCount = 18,
 };
 
 bool EvaluateMenuPredicate(int predicate, int binding);

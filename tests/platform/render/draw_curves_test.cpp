@@ -106,7 +106,7 @@ TEST_F(DrawCurves, SamplesThatCarryColoursDrawEachSegmentInItsEndSamplesColour) 
   CurveRecord* data = CurveData(locus);
   data->perSampleColour = 1;
   FreeCurveSamples(locus);  // a buffer of the wider records
-  data->sampleSize = static_cast<std::uint16_t>(sizeof(PointSample) + 8);  // as a colouring's locus has it
+  data->sampleSize = static_cast<std::uint32_t>(sizeof(PointSample) + 8);  // as a colouring's locus has it
   ASSERT_TRUE(SetCurveSampleCount(locus, 50));
   UpdateObject(locus, nullptr, true);
   s.Draw(locus);

@@ -141,6 +141,44 @@ TEST(MetafileDc, AWindowsMetafileHoldsTheSameDrawing) {
   EXPECT_EQ(text.bytes[14 + 3], 0xE9);
 }
 
+// A filled polygon is never cut: up to the record's 16-bit point count it goes out whole in one
+// record, every vertex in order; a longer one makes the whole picture too large for the format.
+TEST(MetafileDc, AWindowsMetafileWritesAFilledPolygonWholeOrRefusesThePicture) {
+  struct Case {
+    int vertices;
+    bool fits;
+  };
+  for (const Case& c : {Case{16001, true}, Case{20000, true}, Case{0xFFFF, true}, Case{0x10000, false},
+                        Case{70000, false}}) {
+    SCOPED_TRACE(c.vertices);
+    std::vector<POINT> ring(static_cast<std::size_t>(c.vertices));
+    for (int i = 0; i < c.vertices; ++i) ring[static_cast<std::size_t>(i)] = POINT{i % 1000, i / 1000 + (i % 2) * 7};
+    const HDC dc = CreateMetaFile(nullptr);
+    ASSERT_TRUE(dc);
+    Polygon(dc, ring.data(), c.vertices);
+    MetafileFailure failure = MetafileFailure::kNone;
+    const HMETAFILE metafile = CloseMetaFile(dc, &failure);
+    if (!c.fits) {
+      EXPECT_EQ(metafile, nullptr);
+      EXPECT_EQ(failure, MetafileFailure::kTooLarge);
+      continue;
+    }
+    ASSERT_NE(metafile, nullptr);
+    std::vector<std::uint8_t> bytes(GetMetaFileBitsEx(metafile, 0, nullptr));
+    GetMetaFileBitsEx(metafile, static_cast<unsigned>(bytes.size()), bytes.data());
+    EXPECT_TRUE(DeleteMetaFile(metafile));
+    const WindowsMetafileReading wmf = ReadWindowsMetafile(bytes);
+    ASSERT_TRUE(wmf.problem.empty()) << wmf.problem;
+    ASSERT_EQ(wmf.Count(kMetaPolygon), 1);
+    const MetafileRecordView& polygon = *wmf.Of(kMetaPolygon).front();
+    ASSERT_EQ(polygon.U16(6), c.vertices);
+    ASSERT_EQ(polygon.bytes.size(), 8u + 4u * static_cast<std::size_t>(c.vertices));
+    const int last = c.vertices - 1;
+    EXPECT_EQ(polygon.I16(8 + 4 * last), last % 1000);
+    EXPECT_EQ(polygon.I16(10 + 4 * last), last / 1000 + (last % 2) * 7);
+  }
+}
+
 TEST(MetafileDc, ObjectsAreReusedByContentAndTheTableStaysSmall) {
   // Forty pens of twenty colours, each drawn with twice: the table never grows past its slots,
   // a pen already in it is selected again without a new one, and every reference stays live.

@@ -1,0 +1,98 @@
+// Save As of a page that holds more than a file format counts: a
+// filled polygon longer than a Windows metafile's polygon record, and more distinct text styles
+// than a document's style index reaches. The person is told in words that say so, no file is
+// written, and the page stays as it was; what the format can hold still saves.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <string>
+#include <vector>
+
+#include "core/files/style_tables.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "shell/app/shell_rows.h"
+#include "shell/document/scribble_doc.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/program_objects.h"
+#include "tests/support/sample_documents.h"
+
+namespace {
+
+struct SavingProgram {
+  RunningProgram program;
+
+  SavingProgram() {
+    EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+    PumpUntil([] { return FrontSketch != nullptr; });
+  }
+  std::size_t Objects() const {
+    std::size_t count = 0;
+    for (const ObjectRecord* object = FrontSketch->firstObject; object != nullptr; object = object->next) ++count;
+    return count;
+  }
+  // Save As under the name; the alerts it raised.
+  std::vector<RecordedAlert> SaveAs(const char* name, QString* path) {
+    program.alerts.Clear();
+    *path = QString::fromStdString(program.folder.PathOf(name));
+    program.saveNames.push_back(*path);
+    EXPECT_TRUE(RunShellRow(kShellSaveAsRow));
+    PumpEvents(5);
+    return program.alerts.Alerts();
+  }
+  // Save As refused with the text and code, nothing written and the page as it was.
+  void ExpectRefused(const char* name, const std::string& text, ResultCode code) {
+    SCOPED_TRACE(name);
+    const std::size_t objects = Objects();
+    const QDir folder(QString::fromStdString(program.folder.PathOf("")));
+    const QStringList before = folder.entryList(QDir::Files);
+    const QString saved = OpenScribbleDocs().front()->PathName();
+    QString path;
+    const std::vector<RecordedAlert> alerts = SaveAs(name, &path);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().text.rfind(text, 0), 0u) << alerts.front().text;
+    EXPECT_EQ(alerts.front().code, code);
+    EXPECT_EQ(folder.entryList(QDir::Files), before);  // neither the file nor a temporary one
+    EXPECT_EQ(Objects(), objects);
+    EXPECT_EQ(OpenScribbleDocs().front()->PathName(), saved);
+  }
+  void ExpectSaved(const char* name) {
+    QString path;
+    EXPECT_TRUE(SaveAs(name, &path).empty()) << name;
+    EXPECT_TRUE(QFileInfo::exists(path)) << name;
+  }
+};
+
+TEST(FormatLimitsInTheProgram, AFilledPolygonLongerThanAWindowsMetafileCountsIsRefusedThereAndSavesAsEnhanced) {
+  SavingProgram t;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    std::vector<ObjectRecord*> corners;
+    for (int i = 0; i < 70000; ++i) corners.push_back(ProgramPoint(40 + i % 400, 40 + i / 400 + (i % 2) * 3));
+    ASSERT_NE(ProgramObject(PolygonInteriorConstruction, corners), nullptr);
+  }
+  t.ExpectRefused("long.wmf", "Failed to save document.\nThe picture is too large for this format to hold.",
+                  kPictureTooLargeForFormat);
+  t.ExpectSaved("long.emf");
+}
+
+TEST(FormatLimitsInTheProgram, AsManyTextStylesAsADocumentIndexesSaveAndOneMoreIsRefusedInWords) {
+  SavingProgram t;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    for (std::uint32_t i = 0; i < kMostStoredStyles; ++i) ASSERT_NE(SampleDocument::ColouredCaption(i), nullptr);
+  }
+  t.ExpectSaved("styles.fgt");
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ASSERT_NE(SampleDocument::ColouredCaption(kMostStoredStyles), nullptr);
+  }
+  t.ExpectRefused("more styles.fgt",
+                  "Failed to save document.\nIts texts have more different styles than a document file can hold.",
+                  kTooManyTextStyles);
+}
+
+}  // namespace
