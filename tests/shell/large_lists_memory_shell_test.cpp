@@ -5,10 +5,15 @@
 // plan and record, the lists an Undo reads the step into, the lists a copy sorts the objects
 // into, the relatives found. Every such request, from each in turn on, fails while smaller ones
 // succeed; the person is told once that there is not enough memory and the sketch, its selection
-// and its history are as they were, or the command did all it does.
+// and its history are as they were, or the command did all it does. Iterate of a point that a
+// hundred thousand segments hang on, from the Transform menu, meets the same failures in the
+// lists of its rule, its images and its step.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QPoint>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,7 +27,10 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "shell/dialogs/fgt_dialog.h"
+#include "shell/dialogs/iterate_dialog.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/program_objects.h"
 #include "tests/support/sketch_invariants_check.h"
@@ -186,6 +194,110 @@ TEST(LargeListsWithoutMemory, EachLargeRequestFailingIsToldAndChangesNothing) {
     EXPECT_GT(told, 0);
     EXPECT_TRUE(InvariantsHold(t.sketch));
   }
+}
+
+// Iterate from the Transform menu with only P selected: the person clicks the midpoint M as P's
+// image and presses Iterate, or Cancel when the dialog says that memory ran out (then Iterate
+// cannot be pressed). Answers the dialog's last status text.
+std::string IterateToMidpoint(ViewUnderTest& t, QPoint midpoint) {
+  std::string status;
+  ShownWindowWork dialogUp("the Iterate dialog", VisibleWindow<IterateDialog>, [&](IterateDialog* dialog) {
+    t.Click(midpoint);
+    PumpEvents(20);
+    const auto* prompt = qobject_cast<QLabel*>(dialog->Control(kIteratePromptText));
+    if (prompt != nullptr) status = prompt->text().toStdString();
+    auto* ok = qobject_cast<QAbstractButton*>(dialog->Control(kOkButtonId));
+    auto* cancel = qobject_cast<QAbstractButton*>(dialog->Control(kCancelButtonId));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    (ok->isEnabled() ? ok : cancel)->click();
+  });
+  t.Command(kIterateRow);
+  PumpEvents(20);
+  EXPECT_TRUE(dialogUp.done);
+  return status;
+}
+
+TEST(LargeListsWithoutMemory, IterateOfAPointManyObjectsHangOnIsToldAndChangesNothing) {
+  constexpr std::uint32_t kDependents = 1u << 14;
+  constexpr const char* kNoRoomStatus = "There's not enough memory for more iterations.";
+  const QPoint midpointAt(200, 200);
+  ViewUnderTest t;
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(100, 100));
+  ObjectRecord* p = t.sketch->lastObject;
+  ASSERT_NE(p, nullptr);
+  {
+    CurrentSketchScope scope(t.sketch);
+    ObjectRecord* a = ProgramPoint(300, 300);
+    ASSERT_NE(ProgramObject(MidpointConstruction, {ProgramObject(SegmentThroughTwoPointsConstruction, {p, a})}),
+              nullptr);
+    // Segments from P to points beyond the window: each is in P's chain and gets an image.
+    for (std::uint32_t i = 0; i < kDependents; ++i) {
+      ObjectRecord* far = ProgramPoint(2000 + i % 128 * 4, 2000 + i / 128 * 4);
+      ASSERT_NE(ProgramObject(SegmentThroughTwoPointsConstruction, {p, far}), nullptr);
+    }
+    DeselectAll();
+    (void)SelectObject(p);  // the layer it went to does not matter
+  }
+  t.ChooseTool(kToolTranslateArrow);
+  SketchState before = StateOf(t.sketch);
+  // With memory to spare the rule and its images are made, selected, as one step.
+  EXPECT_EQ(IterateToMidpoint(t, midpointAt), "Number of iterations: 3.");
+  const SketchState done = StateOf(t.sketch);
+  ASSERT_GT(done.objects.size(), before.objects.size() + kDependents);
+  ASSERT_NE(done.undoHead, before.undoHead);
+  EXPECT_TRUE(t.program.alerts.Alerts().empty());
+  // Undo of the rule, P alone selected again: the sketch as it was, but for Redo.
+  const auto takeBack = [&] {
+    Menu(t, kUndoRow);
+    CurrentSketchScope scope(t.sketch);
+    DeselectAll();
+    (void)SelectObject(p);  // the layer it went to does not matter
+    return Same(StateOf(t.sketch), before, History::kButRedo);
+  };
+  ASSERT_TRUE(takeBack());
+  before = StateOf(t.sketch);
+  int told = 0;
+  int shownInDialog = 0;
+  for (int request = 1;; ++request) {
+    SCOPED_TRACE("large request " + std::to_string(request) + " on fails");
+    t.program.alerts.Clear();
+    bool metFailure = false;
+    std::string status;
+    {
+      FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+      allocator.FailFromRequestOfAtLeast(request, kLarge);
+      status = IterateToMidpoint(t, midpointAt);
+      metFailure = allocator.LargeRequests() >= request;
+    }
+    PumpEvents(20);
+    const SketchState after = StateOf(t.sketch);
+    if (!Same(after, before)) {
+      // New records each time: the sketch keeps every object it had and gains as many as before.
+      EXPECT_EQ(after.objects.size(), done.objects.size()) << "Iterate did all it does";
+      EXPECT_TRUE(std::equal(before.objects.begin(), before.objects.end(), after.objects.begin()));
+      for (const RecordedAlert& alert : t.program.alerts.Alerts()) ADD_FAILURE() << alert.code << " " << alert.text;
+      ASSERT_TRUE(takeBack());
+      before = StateOf(t.sketch);
+      if (!metFailure) break;  // every large request it makes was tried
+      continue;
+    }
+    ASSERT_TRUE(metFailure) << "Iterate did nothing without a failure";
+    if (status == kNoRoomStatus && t.program.alerts.Alerts().empty()) {
+      // The preview could not be made: the dialog said so and the person cancelled.
+      ++shownInDialog;
+      continue;
+    }
+    // The preview was made, the rule pressed for was not: told once.
+    ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once; the dialog said " << status;
+    EXPECT_EQ(t.program.alerts.Alerts()[0].code, kOutOfMemory);
+    EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
+    ++told;
+  }
+  EXPECT_GT(told, 0);
+  EXPECT_GT(shownInDialog, 0);
+  EXPECT_TRUE(InvariantsHold(t.sketch));
 }
 
 }  // namespace

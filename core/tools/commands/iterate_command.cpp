@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <span>
-#include <vector>
 
 #include "core/expr/iteration.h"
 #include "core/expr/parameters.h"
 #include "core/foundation/assertion.h"
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/random.h"
@@ -148,7 +149,15 @@ ObjectRecord* BuildIteratePreview(IterateDialogRecord* record, bool ghost) {
   data->previewHasNonPointImages = data->previewHasPointImages = false;
   data->previewHasValues = data->previewHasPointsOnPaths = false;
   const std::int32_t n = data->preImageCount;
-  std::vector<ObjectRecord*> list(data->preImages, data->preImages + n);
+  // The pre-images and the images of every map, a map that repeats an earlier one left out.
+  CoreVector<ObjectRecord*> list;
+  try {
+    list.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(data->mapCount + 1));
+  } catch (const std::bad_alloc&) {
+    SetStatus(data, kMemoryText, 0);
+    return nullptr;
+  }
+  list.assign(data->preImages, data->preImages + n);
   std::int32_t kept = 0;
   for (std::int32_t map = 1; map <= data->mapCount; ++map) {
     const std::size_t start = list.size();
@@ -240,8 +249,11 @@ bool GatherIteratePreImages(IterateDialogData* data, bool toDepth) {
     return false;
   }
   // Pre-images that hang on other pre-images leave the selection, all in one pass.
-  const std::vector<ObjectRecord*> conflicts =
-      IterationConflicts(selected.data(), static_cast<std::int32_t>(selected.size()));
+  CoreVector<ObjectRecord*> conflicts;
+  if (!IterationConflicts(selected.data(), static_cast<std::int32_t>(selected.size()), &conflicts)) {
+    (void)AlertByCode(kResultOutOfMemory, false);  // a notice
+    return false;
+  }
   if (!conflicts.empty()) {
     const std::uint32_t stamp = ++CurrentSketch->visitGeneration;
     for (ObjectRecord* conflict : conflicts) conflict->visitStamp = stamp;
@@ -335,13 +347,14 @@ void FreeIterateDialogData(IterateDialogData* data) {
   *data = IterateDialogData{};
 }
 
-void SelectShownDefined(ObjectRecord* const* objects, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    ObjectRecord* object = objects[i];
-    if (object->defined != 0 && object->hidden == kShown && object->constructionIndex != IterationTableConstruction) {
-      (void)SelectObject(object);  // the layer it went to does not matter
-    }
+void SelectIfShownDefined(ObjectRecord* object) {
+  if (object->defined != 0 && object->hidden == kShown && object->constructionIndex != IterationTableConstruction) {
+    (void)SelectObject(object);  // the layer it went to does not matter
   }
+}
+
+void SelectShownDefinedPreImages(const IterateDialogData* data) {
+  for (std::int32_t i = 0; i < data->preImageCount; ++i) SelectIfShownDefined(data->preImages[i]);
 }
 
 // Moves the current map within those with a row of their own, wrapping.
@@ -398,17 +411,18 @@ ResultCode RunIterateCommand(std::uint32_t toDepth) {
     ObjectRecord* rule = BuildIteratePreview(&record, false);
     State.tabulate = record.values[kIterateTabulateValue].value.integer;
     if (rule != nullptr) {
-      std::vector<ObjectRecord*> children;
       for (std::uint32_t i = 0; i < PointerListLength(rule->children); ++i) {
-        children.push_back(static_cast<ObjectRecord*>(PointerListAt(rule->children, i)));
+        SelectIfShownDefined(static_cast<ObjectRecord*>(PointerListAt(rule->children, i)));
       }
-      SelectShownDefined(children.data(), children.size());
     } else {
-      (void)AlertByCode(kResultOutOfMemory, false);  // the preview existed, so only memory can fail here
+      // The preview existed, so only memory can fail here: the sketch is as it was before the
+      // command, its pre-images selected again as they are when the dialog is cancelled.
+      SelectShownDefinedPreImages(&data);
+      (void)AlertByCode(kResultOutOfMemory, false);
     }
   } else {
     RemovePreview(&data);
-    SelectShownDefined(data.preImages, static_cast<std::size_t>(data.preImageCount));
+    SelectShownDefinedPreImages(&data);
   }
   UpdateSketchViews(false);
   FreeIterateDialogData(&data);

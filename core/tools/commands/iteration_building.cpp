@@ -1,6 +1,6 @@
 #include "core/tools/commands/iteration_building.h"
 
-#include <vector>
+#include <new>
 
 #include "core/expr/iteration.h"
 #include "core/foundation/pointer_list.h"
@@ -35,9 +35,12 @@ bool HasParentStamped(const ObjectRecord* object, std::uint32_t stamp) {
   return false;
 }
 
-// Marks the object and its ancestors inside the chain (stamped chainStamp) with keepStamp.
-void KeepWithAncestors(ObjectRecord* object, std::uint32_t chainStamp, std::uint32_t keepStamp) {
-  std::vector<ObjectRecord*> pending{object};
+// Marks the object and its ancestors inside the chain (stamped chainStamp) with keepStamp; pending
+// is the walk's own list, empty between calls. Throws std::bad_alloc when it has no room.
+void KeepWithAncestors(ObjectRecord* object, std::uint32_t chainStamp, std::uint32_t keepStamp,
+                       CoreVector<ObjectRecord*>* pendingList) {
+  CoreVector<ObjectRecord*>& pending = *pendingList;
+  pending.push_back(object);
   while (!pending.empty()) {
     ObjectRecord* at = pending.back();
     pending.pop_back();
@@ -67,7 +70,7 @@ namespace {
 // another ends it; with one, each such pre-image is listed and chained as a dependent, as it
 // is once it is no longer a pre-image.
 ObjectRecord* WalkIterationChain(ObjectRecord* const* preImages, std::int32_t count, ObjectRecord** conflict,
-                                 std::vector<ObjectRecord*>* conflicts) {
+                                 CoreVector<ObjectRecord*>* conflicts) {
   *conflict = nullptr;
   SketchRecord* sketch = CurrentSketch;
   const std::uint32_t stamp = ++sketch->visitGeneration;
@@ -103,11 +106,17 @@ ObjectRecord* CollectIterationChain(ObjectRecord* const* preImages, std::int32_t
   return WalkIterationChain(preImages, count, conflict, nullptr);
 }
 
-std::vector<ObjectRecord*> IterationConflicts(ObjectRecord* const* preImages, std::int32_t count) {
-  std::vector<ObjectRecord*> conflicts;
+bool IterationConflicts(ObjectRecord* const* preImages, std::int32_t count, CoreVector<ObjectRecord*>* conflicts) {
+  conflicts->clear();
   ObjectRecord* conflict = nullptr;
-  (void)WalkIterationChain(preImages, count, &conflict, &conflicts);
-  return conflicts;
+  try {
+    (void)WalkIterationChain(preImages, count, &conflict, conflicts);
+  } catch (const std::bad_alloc&) {
+    // The walk only stamps and chains: a walk cut short leaves nothing to take back.
+    conflicts->clear();
+    return false;
+  }
+  return true;
 }
 
 ObjectRecord* CreateIteration(const IterationRequest& request, IterationContents* contents) {
@@ -122,31 +131,39 @@ ObjectRecord* CreateIteration(const IterationRequest& request, IterationContents
   const std::uint32_t chainStamp = CurrentSketch->visitGeneration;
 
   // What gets an image, and what the rule keeps: the chain objects that the first images and
-  // the iterated sources need. A table of values keeps the whole chain.
-  std::vector<ObjectRecord*> sources;
-  std::vector<ObjectRecord*> values;
-  for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
-    if (object->hidden != kShown) continue;
-    if (CanBeSampled(object)) {
-      const bool point = object->objectClass == kPointClass;
-      if (point) contents->pointObjects = true; else contents->nonPointImages = true;
-      if (point && (ConstructionDescriptorTable[object->constructionIndex].flags & kConstrainedPoint) != 0) {
-        contents->pointsOnPaths = true;
+  // the iterated sources need. A table of values keeps the whole chain. The lists grow with the
+  // chain; without room for them nothing has been made yet, and nothing is.
+  CoreVector<ObjectRecord*> sources;
+  CoreVector<ObjectRecord*> values;
+  bool table = false;
+  std::uint32_t keepStamp = 0;
+  try {
+    for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
+      if (object->hidden != kShown) continue;
+      if (CanBeSampled(object)) {
+        const bool point = object->objectClass == kPointClass;
+        if (point) contents->pointObjects = true; else contents->nonPointImages = true;
+        if (point && (ConstructionDescriptorTable[object->constructionIndex].flags & kConstrainedPoint) != 0) {
+          contents->pointsOnPaths = true;
+        }
+        if (!point || !request.nonPointImagesOnly) sources.push_back(object);
+      } else if (IsValueTextObject(object)) {
+        contents->values = true;
+        values.push_back(object);
       }
-      if (!point || !request.nonPointImagesOnly) sources.push_back(object);
-    } else if (IsValueTextObject(object)) {
-      contents->values = true;
-      values.push_back(object);
     }
-  }
-  const bool table = request.tabulate && !values.empty();
-  if (sources.empty() && !table) return nullptr;
-  const std::uint32_t keepStamp = ++CurrentSketch->visitGeneration;
-  if (table) {
-    for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) object->visitStamp = keepStamp;
-  } else {
-    for (std::int32_t i = n; i < listCount; ++i) KeepWithAncestors(request.list[i], chainStamp, keepStamp);
-    for (ObjectRecord* source : sources) KeepWithAncestors(source, chainStamp, keepStamp);
+    table = request.tabulate && !values.empty();
+    if (sources.empty() && !table) return nullptr;
+    keepStamp = ++CurrentSketch->visitGeneration;
+    if (table) {
+      for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) object->visitStamp = keepStamp;
+    } else {
+      CoreVector<ObjectRecord*> pending;
+      for (std::int32_t i = n; i < listCount; ++i) KeepWithAncestors(request.list[i], chainStamp, keepStamp, &pending);
+      for (ObjectRecord* source : sources) KeepWithAncestors(source, chainStamp, keepStamp, &pending);
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
 
   PointerList parents = 0;

@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "core/foundation/core_allocator.h"
 
 struct ObjectRecord;
 
@@ -36,8 +37,9 @@ ObjectRecord* CollectIterationChain(ObjectRecord* const* preImages, std::int32_t
 // Every pre-image that hangs on another pre-image or on what hangs on one, in sketch order. A
 // pre-image left out still hangs on the same objects, so leaving it out changes nothing for the
 // rest: these are exactly the pre-images that leaving out the first conflict, again and again
-// until there is none, leaves out.
-std::vector<ObjectRecord*> IterationConflicts(ObjectRecord* const* preImages, std::int32_t count);
+// until there is none, leaves out. False, with the list empty, when there is no room for it.
+[[nodiscard]] bool IterationConflicts(ObjectRecord* const* preImages, std::int32_t count,
+                                      CoreVector<ObjectRecord*>* conflicts);
 // The rule, or null when nothing could be made (no chain, no image, or memory ran out).
 ObjectRecord* CreateIteration(const IterationRequest& request, IterationContents* contents);
 // Removes the rule with its dependents for good (a preview going away): no step to undo.

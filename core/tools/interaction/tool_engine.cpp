@@ -1,6 +1,5 @@
 #include "core/tools/interaction/tool_engine.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -335,11 +334,14 @@ void CommitToolResults(bool discard) {
   }
   std::vector<ObjectRecord*> created;
   std::vector<ObjectRecord*> shown;
+  // An object several slots hold is listed as created once: the first time it is met it is
+  // stamped, which keeps the walk linear in a custom tool's size.
+  const std::uint32_t listed = ++CurrentSketch->visitGeneration;
   for (const Slot& slot : KeptSlots()) {
     if (slot.object == nullptr) continue;
     if ((slot.flags & kSlotShownAgain) != 0) shown.push_back(slot.object);
-    if ((slot.flags & kSlotExisting) == 0 &&
-        std::find(created.begin(), created.end(), slot.object) == created.end()) {
+    if ((slot.flags & kSlotExisting) == 0 && slot.object->visitStamp != listed) {
+      slot.object->visitStamp = listed;
       created.push_back(slot.object);
     }
   }

@@ -84,8 +84,9 @@ TEST_F(IterationChain, OneWalkFindsEveryConflictThatLeavingThemOutOneAtATimeWoul
       expected.push_back(conflict);
       left.erase(std::find(left.begin(), left.end(), conflict));
     }
-    EXPECT_EQ(IterationConflicts(selection.data(), static_cast<std::int32_t>(selection.size())), expected)
-        << selection.size();
+    CoreVector<ObjectRecord*> conflicts;
+    ASSERT_TRUE(IterationConflicts(selection.data(), static_cast<std::int32_t>(selection.size()), &conflicts));
+    EXPECT_EQ(std::vector<ObjectRecord*>(conflicts.begin(), conflicts.end()), expected) << selection.size();
   }
 }
 
