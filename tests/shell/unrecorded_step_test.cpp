@@ -19,6 +19,8 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/command_rows.h"
+#include "core/tools/commands/coordinate_system_visibility.h"
+#include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/motion_controller.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/interaction/interaction_state.h"
@@ -98,12 +100,20 @@ MotionControllerBar* Controller() {
   return controller;
 }
 
+// The grid made by Show Grid, then hidden again.
+void HideTheGrid(ViewUnderTest& t) {
+  t.Command(kGridRow);
+  t.Command(kGridRow);
+}
+
 TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) {
   struct Case {
     const char* what;
     // Makes the state the command starts from, with memory to spare.
     std::function<void(ViewUnderTest&, const ViewUnderTest::Objects&)> prepare;
     std::function<void(ViewUnderTest&)> command;
+    // Checks what the command did when it made its step, before Undo takes it back.
+    std::function<void(ViewUnderTest&)> made = {};
   };
   const auto menu = [](int row) { return [row](ViewUnderTest& t) { t.Command(row); }; };
   const Case cases[] = {
@@ -139,6 +149,17 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
       // A drag whose plan cannot be made is refused for want of memory too, not as one that
       // cannot be dragged.
       {"a drag of everything", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, objects); }, DragSelection},
+      // Measured or built on a hidden grid, which is shown first as a step of its own: without
+      // memory for that step the grid stays hidden and nothing is built on it.
+      {"Coordinates on a hidden grid",
+       [](ViewUnderTest& t, const auto& objects) {
+         HideTheGrid(t);
+         SelectOnly(t, {objects[0]});
+       },
+       menu(kCoordinatesRow), [](ViewUnderTest& t) {
+         CurrentSketchScope scope(t.sketch);
+         EXPECT_TRUE(CoordinateSystemShown(CurrentCoordinateSystem())) << "the coordinates are shown on a shown grid";
+       }},
       // A free point set wandering: a motion whose step cannot be made is not left running.
       {"Animate", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, {objects[0]}); }, menu(kAnimateRow)},
       {"the Motion Controller's Animate",
@@ -203,6 +224,7 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
       if (after.undoHead != before.undoHead) {
         // The command did what it does, as one step, whether the failure was in its way or not.
         for (const RecordedAlert& alert : t.program.alerts.Alerts()) ADD_FAILURE() << alert.code << " " << alert.text;
+        if (c.made) c.made(t);
         // A command may make more than one step (a hidden mirror shown, then the reflection).
         for (int steps = 0; steps < 4 && t.sketch->undoHead != before.undoHead; ++steps) {
           t.Command(kUndoRow);
