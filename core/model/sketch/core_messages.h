@@ -29,6 +29,9 @@ const CoreMessage& FindCoreMessage(ResultCode code);
 // Shows the alert of a code and answers the platform's result; nested tells that a modal state
 // is already open. Codes 0 and 104 show nothing and answer 0.
 std::int32_t AlertByCode(ResultCode code, bool nested);
+// Tells of something refused: the out-of-memory alert when the core's allocator has failed since
+// it counted memoryFailuresBefore (CoreMemoryFailures), else a beep, or nothing when beep is false.
+void TellRefusal(std::uint64_t memoryFailuresBefore, bool beep);
 // Puts a code's question to the person, as OK/Cancel (offerCancel) or Yes/No; 1 means OK or Yes.
 // Codes 0 and 104 answer 1 and 0 at once, with nothing shown.
 std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested);
