@@ -97,6 +97,26 @@ void BM_RefreshEveryCommandGroupAfterASelectionChange(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshEveryCommandGroupAfterASelectionChange)->Unit(benchmark::kMicrosecond);
 
+// A refresh of every bound row with 100,000 objects selected and the selection kept as it is (a
+// menu brought up again, a group marked by some other change): the answers about the whole
+// selection are kept for it, so no refresh walks it again.
+void BM_RefreshEveryCommandGroupWithTheSelectionKept(benchmark::State& state) {
+  PointScene scene(static_cast<int>(state.range(0)));
+  if (!scene.ok() || !ReserveMenuBindings(kCommandRowCount)) {
+    state.SkipWithError("the sketch could not be built");
+    return;
+  }
+  for (int row = 0; row < kCommandRowCount; ++row) AddMenuBinding(MenuItemRef{0, 1, static_cast<std::uint32_t>(row)}, row);
+  (void)SelectAllCommand(1);  // always succeeds
+  FlushCommandStates();
+  for (auto _ : state) {
+    for (int group = 0; group < kCommandGroupCount; ++group) MarkCommandGroupDirty(group);
+    FlushCommandStates();
+  }
+  state.counters["selected"] = static_cast<double>(SelectionCount());
+}
+BENCHMARK(BM_RefreshEveryCommandGroupWithTheSelectionKept)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 constexpr int kLargeSketch = 100000;
 
 void BM_SelectAll(benchmark::State& state) {

@@ -10,15 +10,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "core/files/document_file.h"
+#include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/sample_documents.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -132,6 +140,109 @@ void BM_RecomputeChainAfterMove(benchmark::State& state) {
   FreeChain(chain);
 }
 BENCHMARK(BM_RecomputeChainAfterMove)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The mean milliseconds of one recompute of a chain of count objects after its free point moves,
+// over rounds of them, as BM_RecomputeChainAfterMove times it; negative without memory.
+double MillisecondsPerChainRecompute(std::int64_t count, int rounds) {
+  QuietConstructions constructions;
+  Chain chain = BuildChain(count);
+  double milliseconds = -1;
+  if (chain.complete) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 1; round <= rounds; ++round) {
+      MovePoint(chain.start, round, 0);
+      ObjectRecord* descendants = chain.start;
+      chain.start->chainLink = nullptr;
+      (void)CollectDescendants(&descendants, true);
+      UpdateAndRedrawEach(descendants, true, nullptr);
+      benchmark::DoNotOptimize(chain.midpoint->bounds);
+    }
+    milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
+  }
+  FreeChain(chain);
+  return milliseconds;
+}
+
+// The same figure from a process of its own that has done nothing before: this program run again
+// with only BM_RecomputeChainAfterMove of that count; negative when it cannot be had.
+double FreshProcessMillisecondsPerChainRecompute(std::int64_t count) {
+  char self[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return -1;
+  const std::string name = "BM_RecomputeChainAfterMove/" + std::to_string(count);
+  const std::string command = std::string(self) + " --benchmark_filter='^" + name + "$' --benchmark_format=csv 2>/dev/null";
+  std::FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return -1;
+  double microseconds = -1;
+  char line[4096];
+  while (std::fgets(line, sizeof line, child) != nullptr) {
+    // "name",iterations,real_time,cpu_time,time_unit,...
+    const std::string row(line);
+    if (row.rfind("\"" + name + "\",", 0) != 0) continue;
+    const std::size_t iterations = row.find(',');
+    const std::size_t real = row.find(',', iterations + 1);
+    if (real != std::string::npos) microseconds = std::atof(row.c_str() + real + 1);
+  }
+  pclose(child);
+  return microseconds > 0 ? microseconds / 1000 : -1;
+}
+
+// Recomputing a chain in a process that has just written and read documents of 10^5 objects (as
+// BM_WriteDocument and BM_ReadDocument do, several times over), against the same recompute in a
+// fresh process: the ratio is the slowdown that the document work leaves behind (limit 1.2).
+void BM_RecomputeChainAfterDocumentReadAndWrite(benchmark::State& state) {
+  const std::int64_t count = state.range(0);
+  const int rounds = count >= 1000000 ? 20 : 200;
+  const double fresh = FreshProcessMillisecondsPerChainRecompute(count);
+  double after = -1;
+  for (auto _ : state) {
+    {
+      SampleDocument sample;
+      sample.BuildMidpointChain(50000);
+      for (int pass = 0; pass < 5; ++pass) {
+        ResultCode result = -1;
+        const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &result);
+        if (result != kResultSuccess) {
+          state.SkipWithError("the document was not written");
+          return;
+        }
+        void* block = AllocCoreMemory(bytes.size(), 0);
+        if (block == nullptr) {
+          state.SkipWithError("no memory for the document");
+          return;
+        }
+        std::memcpy(block, bytes.data(), bytes.size());
+        StreamHandle stream = 0;
+        if (StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes.size()), &stream) != kResultSuccess) {
+          FreeCoreMemory(block);
+          state.SkipWithError("the stream was not opened");
+          return;
+        }
+        DocumentRecord* document = nullptr;
+        bool copy = false;
+        result = LoadDocumentRecord(stream, &document, &copy, nullptr, nullptr, false);
+        (void)StreamFree(stream);
+        SetCurrentSketch(sample.page, nullptr);
+        if (document != nullptr) FreeDocumentRecord(document);
+        if (result != kResultSuccess) {
+          state.SkipWithError("the document was not read");
+          return;
+        }
+      }
+    }
+    after = MillisecondsPerChainRecompute(count, rounds);
+  }
+  if (fresh <= 0 || after <= 0) {
+    state.SkipWithError("a recompute could not be timed");
+    return;
+  }
+  state.counters["ms_fresh_process"] = fresh;
+  state.counters["ms_after_documents"] = after;
+  state.counters["ratio"] = after / fresh;
+  std::printf("\nchain of %lld: %.3f ms a recompute after the documents, %.3f ms in a fresh process, ratio %.2f (limit 1.2)\n",
+              static_cast<long long>(count), after, fresh, after / fresh);
+}
+BENCHMARK(BM_RecomputeChainAfterDocumentReadAndWrite)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The drag's case: the descendants are collected once when the drag starts, and every tick
 // recomputes them after the point moves.

@@ -7,6 +7,7 @@
 // Each command's milliseconds are printed. The test suite runs the same at 2^21 (UndoAtScale).
 //
 // Run:  build/release/bench/figurette_program_bench --benchmark_filter=UndoOfEverything
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include "bench/program/running_program.h"
@@ -176,14 +177,25 @@ void BM_ScaleUndoOfEverything(benchmark::State& state) {
     }
   };
   auto choose = [](int row) { return [row] { (void)ChooseCoreCommand(row); }; };
+  // What a command must have done, checked after it ran.
+  auto expect = [&failure](bool done, const std::string& what) {
+    if (failure.empty() && !done) failure = what;
+  };
+  const auto allHidden = [] {
+    const std::vector<ObjectState> now = FrontState();
+    return !now.empty() && std::all_of(now.begin(), now.end(), [](const ObjectState& each) { return each.hidden != kShown; });
+  };
+  const int half = GridObjects / 2 - GridObjects / 2 % 3;  // whole triples
   std::vector<ObjectState> hidden;
   std::vector<ObjectState> cut;
   for (auto _ : state) {
     step("select all", choose(kSelectAllRow), nullptr);
     step("hide", choose(kHideRow), nullptr);
+    expect(allHidden(), "the hide did not hide everything");
     step("undo of the hide", choose(kUndoRow), &opened);
     step("hide again", [&] { (void)ChooseCoreCommand(kSelectAllRow); (void)ChooseCoreCommand(kHideRow); hidden = FrontState(); },
          nullptr);
+    expect(allHidden(), "the second hide did not hide everything");
     step("show all hidden", choose(kShowAllHiddenRow), &opened);
     step("undo of the show", choose(kUndoRow), &hidden);
     step("undo of the second hide", choose(kUndoRow), &opened);
@@ -193,18 +205,20 @@ void BM_ScaleUndoOfEverything(benchmark::State& state) {
     step("undo of the drag", choose(kUndoRow), &opened);
     step("select all", choose(kSelectAllRow), nullptr);
     step("clear", choose(kClearRow), nullptr);
+    expect(FrontSketch->firstObject == nullptr, "the clear left objects in the sketch");
     step("undo of the clear", choose(kUndoRow), &opened);
     step("select half",
-         [] {
+         [half] {
            CurrentSketchScope scope(FrontSketch);
            DeselectAll();
-           int left = GridObjects / 2 - GridObjects / 2 % 3;  // whole triples
+           int left = half;
            for (ObjectRecord* each = FrontSketch->firstObject; each != nullptr && left > 0; each = each->next, --left) {
              (void)SelectObject(each);
            }
          },
          nullptr);
     step("cut", [&] { (void)ChooseCoreCommand(kCutRow); cut = FrontState(); }, nullptr);
+    expect(cut.size() + static_cast<std::size_t>(half) == opened.size(), "the cut did not take the half selected");
     step("paste", choose(kPasteRow), nullptr);
     if (failure.empty() && FrontState().size() != opened.size()) failure = "the paste did not bring back what was cut";
     step("undo of the paste", choose(kUndoRow), &cut);
@@ -322,6 +336,6 @@ void BM_ScaleExportsOfEverything(benchmark::State& state) {
 
 BENCHMARK(BM_ScaleExportsOfEverything)->Arg(1500000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK(BM_ScaleUndoOfEverything)->Arg(1 << 22)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScaleUndoOfEverything)->Arg(1 << 20)->Arg(1 << 22)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -27,6 +27,9 @@ MemoryCushion gCushion;
 void (*gReleaser)() = nullptr;
 CORE_STATE(gReleaser);
 
+std::uint64_t gFailures = 0;
+CORE_STATE(gFailures);
+
 // Gives up the large reserve if it is held, else the small one; false when both are gone.
 bool GiveUpReserve() {
   void** reserve = gCushion.largeReserve != nullptr ? &gCushion.largeReserve : &gCushion.smallReserve;
@@ -68,7 +71,10 @@ void* AllocCoreMemory(std::size_t size, std::uint32_t flags) {
     // A zero-byte request still yields a distinct block, as callers test the pointer.
     void* block = nullptr;
     if ((flags & kMemoryLineAligned) != 0 && gSystem->allocateAligned != nullptr) {
-      if (size > SIZE_MAX - kMemoryLineSize) return nullptr;
+      if (size > SIZE_MAX - kMemoryLineSize) {
+        ++gFailures;
+        return nullptr;
+      }
       const std::size_t lines = (size + kMemoryLineSize - 1) / kMemoryLineSize;
       block = gSystem->allocateAligned((lines != 0 ? lines : 1) * kMemoryLineSize, kMemoryLineSize);
     } else {
@@ -78,9 +84,14 @@ void* AllocCoreMemory(std::size_t size, std::uint32_t flags) {
       if ((flags & kMemoryZeroFill) != 0) std::memset(block, 0, size);
       return block;
     }
-    if ((flags & kMemoryNoCushion) != 0 || !GiveUpReserve()) return nullptr;
+    if ((flags & kMemoryNoCushion) != 0 || !GiveUpReserve()) {
+      ++gFailures;
+      return nullptr;
+    }
   }
 }
+
+std::uint64_t CoreMemoryFailures() { return gFailures; }
 
 void FreeCoreMemory(void* block) {
   if (block != nullptr) gSystem->release(block);
@@ -93,7 +104,10 @@ bool ReallocCoreMemory(void** block, std::size_t size, bool mayUseCushion) {
       *block = resized;
       return true;
     }
-    if (!mayUseCushion || !GiveUpReserve()) return false;
+    if (!mayUseCushion || !GiveUpReserve()) {
+      ++gFailures;
+      return false;
+    }
   }
 }
 

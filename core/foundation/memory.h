@@ -25,6 +25,10 @@ void CreateMemoryCushion();
 bool FreeMemoryCushion();
 
 void* AllocCoreMemory(std::size_t size, std::uint32_t flags);
+// How many requests the allocator has answered with a failure (a null block, a resize refused):
+// work that fails for some reason of its own or for want of memory tells which by taking the
+// count before it and comparing after.
+std::uint64_t CoreMemoryFailures();
 void FreeCoreMemory(void* block);
 // On success *block is replaced by the resized block; on failure it and its block are unchanged.
 bool ReallocCoreMemory(void** block, std::size_t size, bool mayUseCushion);

@@ -36,5 +36,6 @@ std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* head
                                        ResultCode* failure);
 bool ClipboardHasScript();
 // The plain text, or with markup set the styled text, in core memory the caller frees; null when
-// the clipboard holds none.
-char* ClipboardText(bool markup, std::uint32_t* length);
+// the clipboard holds none, or with *failure 100 when it holds some but no memory could be found
+// to take it (or it is longer than a 32-bit length counts).
+char* ClipboardText(bool markup, std::uint32_t* length, ResultCode* failure);

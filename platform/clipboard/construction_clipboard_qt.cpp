@@ -147,9 +147,12 @@ bool ClipboardHasScript() {
   return data != nullptr && data->hasFormat(kConstructionType);
 }
 
-char* ClipboardText(bool markup, std::uint32_t* length) {
+char* ClipboardText(bool markup, std::uint32_t* length, ResultCode* failure) {
+  *failure = kResultSuccess;
   const QMimeData* data = ClipboardData();
-  if (data == nullptr) return nullptr;
-  if (markup) return data->hasFormat(kMarkupType) ? CoreCopy(data->data(kMarkupType), length) : nullptr;
-  return data->hasText() ? CoreCopy(winapi::Cp1252FromQString(data->text()), length) : nullptr;
+  if (data == nullptr || !(markup ? data->hasFormat(kMarkupType) : data->hasText())) return nullptr;
+  const QByteArray bytes = markup ? data->data(kMarkupType) : winapi::Cp1252FromQString(data->text());
+  char* copy = static_cast<std::uint64_t>(bytes.size()) < UINT32_MAX ? CoreCopy(bytes, length) : nullptr;
+  if (copy == nullptr) *failure = kResultOutOfMemory;
+  return copy;
 }

@@ -13,13 +13,23 @@
 #include <vector>
 
 #include "core/model/graph/selection.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/command_rows.h"
+#include "core/tools/commands/coordinate_system_visibility.h"
+#include "core/tools/commands/menu_predicates.h"
+#include "core/tools/commands/motion_controller.h"
+#include "core/tools/motion/motion_drivers.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "platform/services/shell_command_hooks.h"
+#include "shell/palettes/floating_palettes.h"
+#include "shell/palettes/motion_controller_bar.h"
+#include "shell/dialogs/properties_sheet.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/platform/shown_window_work.h"
 #include "tests/support/failing_allocator.h"
 
 namespace {
@@ -41,17 +51,19 @@ struct SketchState {
   std::vector<ObjectState> objects;
   std::vector<ObjectRecord*> selection;
   UndoRecord* undoHead;
+  bool moving;  // a motion is running in the sketch
   bool operator==(const SketchState&) const = default;
 };
 
 void PrintTo(const SketchState& state, std::ostream* out) {
   *out << state.objects.size() << " objects (";
   for (const ObjectState& each : state.objects) *out << " hidden " << each.hidden << " at " << each.h << "," << each.v;
-  *out << "), " << state.selection.size() << " selected, undo head " << state.undoHead;
+  *out << "), " << state.selection.size() << " selected, undo head " << state.undoHead
+       << (state.moving ? ", moving" : "");
 }
 
 SketchState StateOf(const ViewUnderTest& t) {
-  SketchState state{{}, {}, t.sketch->undoHead};
+  SketchState state{{}, {}, t.sketch->undoHead, t.sketch->tick.motion.driverList != nullptr};
   for (ObjectRecord* object : t.Selection()) {
     if (object->toolPreview == 0) state.selection.push_back(object);
   }
@@ -72,12 +84,26 @@ void SelectOnly(ViewUnderTest& t, const std::vector<ObjectRecord*>& objects) {
 
 void DragSelection(ViewUnderTest& t) { t.DragSelection(QPoint(100, 100)); }
 
+MotionControllerBar* Controller() {
+  auto* controller = dynamic_cast<MotionControllerBar*>(FloatingPalette(kPaletteMotionController, false));
+  EXPECT_NE(controller, nullptr) << "the Motion Controller is there";
+  return controller;
+}
+
+// The grid made by Show Grid, then hidden again.
+void HideTheGrid(ViewUnderTest& t) {
+  t.Command(kGridRow);
+  t.Command(kGridRow);
+}
+
 TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) {
   struct Case {
     const char* what;
     // Makes the state the command starts from, with memory to spare.
     std::function<void(ViewUnderTest&, const ViewUnderTest::Objects&)> prepare;
     std::function<void(ViewUnderTest&)> command;
+    // Checks what the command did when it made its step, before Undo takes it back.
+    std::function<void(ViewUnderTest&)> made = {};
   };
   const auto menu = [](int row) { return [row](ViewUnderTest& t) { t.Command(row); }; };
   const Case cases[] = {
@@ -113,6 +139,25 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
       // A drag whose plan cannot be made is refused for want of memory too, not as one that
       // cannot be dragged.
       {"a drag of everything", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, objects); }, DragSelection},
+      // Measured or built on a hidden grid, which is shown first as a step of its own: without
+      // memory for that step the grid stays hidden and nothing is built on it.
+      {"Coordinates on a hidden grid",
+       [](ViewUnderTest& t, const auto& objects) {
+         HideTheGrid(t);
+         SelectOnly(t, {objects[0]});
+       },
+       menu(kCoordinatesRow), [](ViewUnderTest& t) {
+         CurrentSketchScope scope(t.sketch);
+         EXPECT_TRUE(CoordinateSystemShown(CurrentCoordinateSystem())) << "the coordinates are shown on a shown grid";
+       }},
+      // A free point set wandering: a motion whose step cannot be made is not left running.
+      {"Animate", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, {objects[0]}); }, menu(kAnimateRow)},
+      {"the Motion Controller's Animate",
+       [](ViewUnderTest& t, const auto& objects) {
+         t.Command(kMotionControllerRow);
+         SelectOnly(t, {objects[0]});
+       },
+       [](ViewUnderTest&) { Controller()->ActionOf(kControllerAnimate)->trigger(); }},
   };
   const auto clickAt = [](int h, int v) {
     return [h, v](ViewUnderTest& t) {
@@ -169,6 +214,7 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
       if (after.undoHead != before.undoHead) {
         // The command did what it does, as one step, whether the failure was in its way or not.
         for (const RecordedAlert& alert : t.program.alerts.Alerts()) ADD_FAILURE() << alert.code << " " << alert.text;
+        if (c.made) c.made(t);
         // A command may make more than one step (a hidden mirror shown, then the reflection).
         for (int steps = 0; steps < 4 && t.sketch->undoHead != before.undoHead; ++steps) {
           t.Command(kUndoRow);
@@ -193,6 +239,107 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
     EXPECT_GT(failed, 0) << "the command asked for memory";
     EXPECT_GT(toldOutOfMemory, 0) << "its step is among what it asked for";
   }
+}
+
+// Runs the command with every request from the first on failing, then from the second and so
+// on, until it makes its step; each refusal is told once, with the out-of-memory message, and
+// refused checks what it left. Answers the number of refusals.
+int RefusalsBeforeTheStep(ViewUnderTest& t, const std::function<void()>& command, const std::function<void()>& refused) {
+  UndoRecord* const head = t.sketch->undoHead;
+  int refusals = 0;
+  for (int request = 1;; ++request) {
+    SCOPED_TRACE("request " + std::to_string(request) + " fails");
+    t.program.alerts.Clear();
+    bool metFailure = false;
+    {
+      FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+      allocator.FailFromRequest(request);
+      command();
+      metFailure = allocator.Failures() + allocator.AbsorbedFailures() != 0;
+    }
+    PumpEvents(20);
+    if (t.sketch->undoHead != head) {
+      EXPECT_TRUE(t.program.alerts.Alerts().empty()) << "the step was made";
+      return refusals;
+    }
+    if (!metFailure) {
+      ADD_FAILURE() << "the command made no step without a failure";
+      return refusals;
+    }
+    ++refusals;
+    EXPECT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
+    if (!t.program.alerts.Alerts().empty()) {
+      EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
+    }
+    refused();
+    if (::testing::Test::HasFatalFailure()) return refusals;
+  }
+}
+
+// One point wanders, and both are chosen for Animate: a refusal stops nothing that was running
+// and starts nothing, and the wandering point keeps its own motion.
+TEST(UnrecordedStep, AnimateBesideARunningMotionLeavesThatMotionAsItWas) {
+  ViewUnderTest t;
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(100, 100));
+  t.Click(QPoint(300, 100));
+  t.ChooseTool(kToolTranslateArrow);
+  const ViewUnderTest::Objects points = t.PageObjects();
+  ASSERT_EQ(points.size(), 2u);
+  SelectOnly(t, {points[1]});
+  t.Command(kAnimateRow);
+  const auto driverOf = [&t](ObjectRecord* object) {
+    CurrentSketchScope scope(t.sketch);
+    return FindDriverOfObject(object);
+  };
+  MotionDriver* wandering = driverOf(points[1]);
+  ASSERT_NE(wandering, nullptr);
+  const int refusals = RefusalsBeforeTheStep(
+      t,
+      [&] {
+        SelectOnly(t, points);
+        t.Command(kAnimateRow);
+      },
+      [&] {
+        EXPECT_EQ(driverOf(points[0]), nullptr) << "nothing new moves";
+        ASSERT_EQ(driverOf(points[1]), wandering) << "the running motion goes on";
+        EXPECT_EQ(wandering->stopPending, 0);
+      });
+  EXPECT_GT(refusals, 0);
+  EXPECT_NE(driverOf(points[0]), nullptr) << "at last both move";
+}
+
+// A press of an Animate button whose step cannot be made sets nothing moving and says so.
+TEST(UnrecordedStep, AnAnimateButtonWithoutMemoryForItsStepMovesNothing) {
+  ViewUnderTest t;
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(100, 200));
+  t.Click(QPoint(300, 200));
+  t.ChooseTool(kToolSegment);
+  t.Click(QPoint(100, 200));
+  t.Click(QPoint(300, 200));
+  t.ChooseTool(kToolTranslateArrow);
+  ASSERT_EQ(t.PageObjects().size(), 3u);
+  SelectOnly(t, {t.PageObjects()[2]});
+  {
+    ShownWindowWork accept("the new button's Properties sheet", VisibleWindow<CPropDlg>,
+                           [](CPropDlg* sheet) { sheet->accept(); });
+    t.Command(kAnimationButtonRow);
+    PumpEvents(5);
+  }
+  ASSERT_EQ(t.Selection().size(), 1u);
+  ObjectRecord* button = t.Selection()[0];
+  ASSERT_TRUE(IsActionButton(button));
+  SelectOnly(t, {});
+  const QPoint face((button->bounds.left + button->bounds.right) / 2, (button->bounds.top + button->bounds.bottom) / 2);
+  const int refusals = RefusalsBeforeTheStep(
+      t, [&] { t.Click(face); },
+      [&] {
+        EXPECT_EQ(t.sketch->tick.motion.driverList, nullptr) << "nothing moves";
+        EXPECT_FALSE(IsButtonRunning(button));
+      });
+  EXPECT_GT(refusals, 0);
+  EXPECT_NE(t.sketch->tick.motion.driverList, nullptr) << "at last the press sets the endpoints moving";
 }
 
 }  // namespace

@@ -62,12 +62,14 @@ std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* head
 
 bool ClipboardHasScript() { return ClipboardDouble().hasScript; }
 
-char* ClipboardText(bool markup, std::uint32_t* length) {
+char* ClipboardText(bool markup, std::uint32_t* length, ResultCode* failure) {
   const ClipboardDoubleContents& contents = ClipboardDouble();
   *length = 0;
+  *failure = kResultSuccess;
   if (markup ? !contents.hasMarkup : !contents.hasText) return nullptr;
   const std::string& bytes = markup ? contents.markup : contents.text;
   char* copy = CoreCopyOf(bytes);
   if (copy != nullptr) *length = static_cast<std::uint32_t>(bytes.size());
+  if (copy == nullptr) *failure = kResultOutOfMemory;
   return copy;
 }

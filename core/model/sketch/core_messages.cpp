@@ -130,6 +130,14 @@ const CoreMessage& FindCoreMessage(ResultCode code) {
   return GenericErrorMessage;
 }
 
+void TellRefusal(std::uint64_t memoryFailuresBefore, bool beep) {
+  if (CoreMemoryFailures() != memoryFailuresBefore) {
+    (void)AlertByCode(kResultOutOfMemory, false);  // one button, nothing to read back
+  } else if (beep) {
+    SystemBeep();
+  }
+}
+
 std::int32_t AlertByCode(ResultCode code, bool nested) {
   if (IsSilent(code)) return 0;
   const CoreMessage& message = FindCoreMessage(code);

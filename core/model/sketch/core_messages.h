@@ -33,6 +33,9 @@ std::int32_t AlertByCode(ResultCode code, bool nested);
 // work that no alert may interrupt (a recompute, a construction under way); codes given before
 // then are told as one alert, of the largest.
 void AlertByCodeAtIdle(ResultCode code);
+// Tells of something refused: the out-of-memory alert when the core's allocator has failed since
+// it counted memoryFailuresBefore (CoreMemoryFailures), else a beep, or nothing when beep is false.
+void TellRefusal(std::uint64_t memoryFailuresBefore, bool beep);
 // Puts a code's question to the person, as OK/Cancel (offerCancel) or Yes/No; 1 means OK or Yes.
 // Codes 0 and 104 answer 1 and 0 at once, with nothing shown.
 std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested);

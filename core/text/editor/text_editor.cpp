@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/foundation/memory.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/services/alerts.h"
 #include "core/text/markup/markup_kinds.h"
 #include "core/text/markup/markup_layout.h"
@@ -106,9 +107,10 @@ void LineMove(TextEditorRecord* editor, bool down, bool extend) {
 }
 
 void AlignLines(TextEditorRecord* editor, std::int32_t alignment) {
+  const std::uint64_t failures = CoreMemoryFailures();
   EditorSaveUndoState(editor, false);
   if (MarkupSetLineAlignment(editor->tree, &editor->context, editor->start, editor->end, alignment) == 0) {
-    SystemBeep();
+    TellRefusal(failures, true);
   }
   EditorHideCaret(editor);
   if (editor->callbacks.changed != nullptr) editor->callbacks.changed(editor, editor->callbacks.userData);
@@ -128,27 +130,29 @@ constexpr StructureKey kStructureKeys[] = {
 };
 
 void InsertStructure(TextEditorRecord* editor, std::int32_t kind) {
+  const std::uint64_t failures = CoreMemoryFailures();
   MarkupNode* first = nullptr;
   MarkupNode* second = nullptr;
   MarkupNode* select = nullptr;
   MarkupNode* structure = MarkupCreateDefault(kind, &first, &second, &select);
   if (structure == nullptr) {
-    SystemBeep();
+    TellRefusal(failures, true);
     return;
   }
   // At a caret the first part is selected; a selection moves into the first part and the
   // second is selected (the same part for structures of one part).
-  if (!EditorInsertSubtree(editor, structure, select, second, first)) SystemBeep();
+  if (!EditorInsertSubtree(editor, structure, select, second, first)) TellRefusal(failures, true);
 }
 
 void InsertSymbol(TextEditorRecord* editor, std::int32_t code) {
+  const std::uint64_t failures = CoreMemoryFailures();
   MarkupNode* symbol = MarkupNodeNew(kMarkupSymbol, nullptr, 0);
   if (symbol == nullptr) {
-    SystemBeep();
+    TellRefusal(failures, true);
     return;
   }
   MarkupPrivate<SymbolNode>(symbol)->code = code;
-  if (!EditorInsertSubtree(editor, symbol, nullptr, nullptr, nullptr)) SystemBeep();
+  if (!EditorInsertSubtree(editor, symbol, nullptr, nullptr, nullptr)) TellRefusal(failures, true);
 }
 
 }  // namespace
@@ -277,23 +281,20 @@ void EditorKey(TextEditorRecord* editor, std::int32_t code, bool extend) {
     case kEditorKeyUp: LineMove(editor, false, extend); return;
     case kEditorKeyDown: LineMove(editor, true, extend); return;
     case kEditorKeyBackspace:
+    case kEditorKeyDelete: {
+      // A deletion refused for want of memory is told; the text stays as it was.
+      const std::uint64_t failures = CoreMemoryFailures();
+      bool deleted = true;
       if (!IsCaret(editor)) {
-        EditorDeleteSelection(editor);
-      } else if (editor->start > 0) {
-        std::int32_t start = editor->start - 1;
-        std::int32_t end = editor->start;
-        EditorDeleteRange(editor, &start, &end);
+        deleted = EditorDeleteSelection(editor);
+      } else if (code == kEditorKeyBackspace ? editor->start > 0 : editor->start < last) {
+        std::int32_t start = code == kEditorKeyBackspace ? editor->start - 1 : editor->start;
+        std::int32_t end = start + 1;
+        deleted = EditorDeleteRange(editor, &start, &end);
       }
+      if (!deleted) TellRefusal(failures, false);
       return;
-    case kEditorKeyDelete:
-      if (!IsCaret(editor)) {
-        EditorDeleteSelection(editor);
-      } else if (editor->start < last) {
-        std::int32_t start = editor->start;
-        std::int32_t end = editor->start + 1;
-        EditorDeleteRange(editor, &start, &end);
-      }
-      return;
+    }
     case kEditorKeyEnter: EditorBreakLine(editor, extend); return;
     case kEditorKeySelectAll: EditorSelectAll(editor); return;
     case kEditorKeyHome: MoveTo(editor, 0, extend); return;

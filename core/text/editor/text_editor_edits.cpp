@@ -4,6 +4,7 @@
 
 #include "core/foundation/memory.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/services/alerts.h"
 #include "core/text/markup/markup_element_class.h"
 #include "core/text/markup/markup_layout.h"
@@ -243,16 +244,18 @@ bool EditorInsertText(TextEditorRecord* editor, const char* text, std::int32_t l
 }
 
 void EditorInsertPlainText(TextEditorRecord* editor, const char* text, std::int32_t length) {
-  if (text != nullptr && !InsertPlainLines(editor, text, length)) SystemBeep();
+  const std::uint64_t failures = CoreMemoryFailures();
+  if (text != nullptr && !InsertPlainLines(editor, text, length)) TellRefusal(failures, true);
 }
 
 void EditorPaste(TextEditorRecord* editor, const char* text, std::int32_t length, bool isMarkup) {
+  const std::uint64_t failures = CoreMemoryFailures();
   if (text == nullptr || length <= 0) {
     SystemBeep();
     return;
   }
   if (!isMarkup) {
-    if (!InsertPlainLines(editor, text, length)) SystemBeep();
+    if (!InsertPlainLines(editor, text, length)) TellRefusal(failures, true);
     return;
   }
   // The parser reads to a NUL: it gets a copy that ends where the pasted bytes do.
@@ -261,7 +264,7 @@ void EditorPaste(TextEditorRecord* editor, const char* text, std::int32_t length
                                            : static_cast<std::size_t>(length);
   auto* bounded = static_cast<char*>(AllocCoreMemory(bytes + 1, 0));
   if (bounded == nullptr) {
-    SystemBeep();
+    TellRefusal(failures, true);
     return;
   }
   std::memcpy(bounded, text, bytes);
@@ -271,22 +274,23 @@ void EditorPaste(TextEditorRecord* editor, const char* text, std::int32_t length
   FreeCoreMemory(bounded);
   if (parsed != kResultSuccess) {
     MarkupNodeFree(root);
-    SystemBeep();
+    TellRefusal(failures, true);
     return;
   }
   MarkupLayout(root, &editor->context);
   root = MarkupNormalize(root, &editor->context.style);
-  if (!EditorInsertSubtree(editor, root, nullptr, nullptr, nullptr)) SystemBeep();
+  if (!EditorInsertSubtree(editor, root, nullptr, nullptr, nullptr)) TellRefusal(failures, true);
 }
 
 bool EditorBreakLine(TextEditorRecord* editor, bool allowBeside) {
+  const std::uint64_t failures = CoreMemoryFailures();
   if (!IsCaret(editor) && !EditorDeleteSelection(editor)) return false;
   const std::int32_t at = editor->start;
   const auto trial = [at, allowBeside](MarkupNode** tree, TextDrawContext* context) {
     return MarkupInsertLineBreak(tree, at, context, allowBeside) != 0;
   };
   if (!EditKeepsDepth(editor, kEditGrowth, trial)) {
-    SystemBeep();
+    TellRefusal(failures, true);
     return false;
   }
   TextStyle kept{};
@@ -300,7 +304,7 @@ bool EditorBreakLine(TextEditorRecord* editor, bool allowBeside) {
     SetRange(editor, editor->start + 1, editor->start + 1);
     Changed(editor);
   } else {
-    SystemBeep();
+    TellRefusal(failures, true);
   }
   EditorShowCaret(editor);
   editor->typingStyle = kept;
@@ -353,12 +357,13 @@ bool ExtractRangeAsText(MarkupNode** tree, TextDrawContext* context, std::int32_
 }
 
 void EditorCutSelection(TextEditorRecord* editor, ExtractedText* out) {
+  const std::uint64_t failures = CoreMemoryFailures();
   ClearExtracted(out);
   if (IsCaret(editor)) return;
   EditorSaveUndoState(editor, false);
   const std::int32_t width = MarkupWrapWidth(editor->tree, nullptr);
   if (!ExtractRangeAsText(&editor->tree, &editor->context, editor->start, editor->end, out)) {
-    SystemBeep();
+    TellRefusal(failures, true);
   } else {
     SetRange(editor, editor->start, editor->start);
     RestoreWrapWidth(editor, width);
@@ -369,18 +374,20 @@ void EditorCutSelection(TextEditorRecord* editor, ExtractedText* out) {
 }
 
 void EditorCopySelection(TextEditorRecord* editor, ExtractedText* out) {
+  const std::uint64_t failures = CoreMemoryFailures();
   ClearExtracted(out);
   if (IsCaret(editor)) return;
   MarkupNode* copy = nullptr;
   if (MarkupDuplicate(editor->tree, &copy) != kResultSuccess) {
-    SystemBeep();
+    TellRefusal(failures, true);
     return;
   }
-  if (!ExtractRangeAsText(&copy, &editor->context, editor->start, editor->end, out)) SystemBeep();
+  if (!ExtractRangeAsText(&copy, &editor->context, editor->start, editor->end, out)) TellRefusal(failures, true);
   MarkupNodeFree(copy);
 }
 
 void EditorApplyStyle(TextEditorRecord* editor, const TextStyle* change) {
+  const std::uint64_t failures = CoreMemoryFailures();
   if (IsCaret(editor)) {
     TextStyleApply(&editor->typingStyle, change);
   } else {
@@ -391,7 +398,7 @@ void EditorApplyStyle(TextEditorRecord* editor, const TextStyle* change) {
       return true;
     };
     if (!EditKeepsDepth(editor, kEditGrowth, trial)) {
-      SystemBeep();
+      TellRefusal(failures, true);
       return;
     }
     EditorSaveUndoState(editor, false);

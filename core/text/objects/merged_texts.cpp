@@ -347,10 +347,12 @@ void MergeTextCommand(bool toPoint) {
     MergeSelectedTextToPoint();
     return;
   }
+  // What cannot be made for want of memory is told; a selection that merges nothing only beeps.
+  const std::uint64_t failures = CoreMemoryFailures();
   std::uint32_t count = 0;
   OwnedPointerList parents;
   if (!SelectionToPointerList(&count, parents.slot(), 0) || count == 0) {
-    SystemBeep();
+    TellRefusal(failures, true);
     return;
   }
   // A part past the last one a reference can name cannot be shown: so many texts are not merged.
@@ -364,17 +366,20 @@ void MergeTextCommand(bool toPoint) {
   MarkupNode* markup = nullptr;
   const std::int32_t fromTemplate = MergeTextFromTemplate(parents.slot(), &markup, &style);
   if (fromTemplate == kTemplateFailed) {
-    SystemBeep();
+    TellRefusal(failures, true);
     return;
   }
   if (fromTemplate == kNoTemplate) markup = MergedTextMarkup(parents.get(), &position, &style);
-  if (markup == nullptr) return;
+  if (markup == nullptr) {
+    TellRefusal(failures, false);
+    return;
+  }
   // The parts, kept for the step before the new object takes the list.
   const std::uint32_t partCount = PointerListLength(parents.get());
   CoreBlock<ObjectRecord*> parts = AllocOwnedRecords<ObjectRecord*>(partCount > 0 ? partCount : 1, 0);
   if (!parts) {
     MarkupNodeFree(markup);
-    SystemBeep();
+    (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
     return;
   }
   for (std::uint32_t i = 0; i < partCount; ++i) parts[i] = static_cast<ObjectRecord*>(PointerListAt(parents.get(), i));
@@ -383,7 +388,11 @@ void MergeTextCommand(bool toPoint) {
   const CreatedObject made = ConstructMergedText(MergedTextConstruction, &settings, parents.release());
   ObjectRecord* merged = made.object;
   if (merged == nullptr) {
-    SystemBeep();
+    if (made.result != kResultSuccess && made.result != kResultOutOfMemory) {
+      (void)AlertByCode(made.result, false);  // the alert only tells
+    } else {
+      TellRefusal(failures, true);
+    }
     return;
   }
   if (!RecordMergeStep(merged, parts.get(), partCount)) {

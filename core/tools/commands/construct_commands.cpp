@@ -29,6 +29,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
+#include "core/tools/commands/coordinate_system_visibility.h"
 #include "core/tools/commands/sketch_coordinate_system.h"
 
 namespace {
@@ -203,7 +204,8 @@ ResultCode EquationCommand(std::uint32_t) {
   SelectionList objects;
   if (!SelectionOldestFirst(CurrentSketch, &objects)) return kResultOutOfMemory;
   const auto count = static_cast<std::uint32_t>(objects.size());
-  ObjectRecord* system = count != 0 ? FindOrBuildSketchSystem() : nullptr;
+  ShownSystemStep shown;
+  ObjectRecord* system = count != 0 ? FindOrBuildSketchSystem(&shown) : nullptr;
   if (system == nullptr) return count != 0 ? kResultOutOfMemory : kResultSuccess;
   auto* items = AllocCoreRecords<PlannedObject>(count + 1, kMemoryZeroFill);
   ResultCode result = kResultOutOfMemory;
@@ -216,6 +218,8 @@ ResultCode EquationCommand(std::uint32_t) {
     result = BuildPlan(items, static_cast<std::int32_t>(count));
     FreeCoreMemory(items);
   }
+  // The hidden grid was shown for the equations; without them it is hidden again.
+  if (result != kResultSuccess) TakeBackShownSystem(&shown);
   return result;
 }
 

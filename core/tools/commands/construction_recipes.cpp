@@ -12,6 +12,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
+#include "core/tools/commands/coordinate_system_visibility.h"
 #include "core/tools/commands/sketch_coordinate_system.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct RecipeBatch {
   std::int32_t matchCount;
   std::int32_t construction;
   ResultCode failure;
+  ShownSystemStep shown;  // the hidden coordinate system shown for the recipe
 };
 
 ObjectRecord* MakeRecipeItem(std::int32_t index, void* context, CreationStatus* status) {
@@ -123,7 +125,7 @@ void SplitMatches(RecipeBatch* batch, std::uint8_t op, std::int32_t kind) {
         return Build(batch);
       case kRecipeAppendSystem:
       case kRecipeAppendMeasuredSystem: {
-        ObjectRecord* system = FindOrBuildSketchSystem();
+        ObjectRecord* system = FindOrBuildSketchSystem(&batch->shown);
         if (system == nullptr) return kResultOutOfMemory;
         batch->parents[batch->count++] = system;
         at += 1;
@@ -154,8 +156,10 @@ ResultCode ConstructByRecipeBytes(const std::uint8_t* recipe, std::size_t length
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
     parents[--index] = object;
   }
-  RecipeBatch batch{parents, selected, 0, parents + slots, 0, 0, kResultSuccess};
+  RecipeBatch batch{parents, selected, 0, parents + slots, 0, 0, kResultSuccess, {}};
   const ResultCode result = RunRecipe(recipe, length, &batch);
+  // The hidden system was shown for what the recipe builds; without that it is hidden again.
+  if (result != kResultSuccess) TakeBackShownSystem(&batch.shown);
   FreeCoreMemory(parents);
   return result;
 }

@@ -272,8 +272,14 @@ ResultCode DefineCoordinateSystemCommand(std::uint32_t flags) {
   if (ObjectRecord* existing = CurrentCoordinateSystem()) {
     const bool hidden = !CoordinateSystemShown(existing);
     if (AskByCode(hidden ? kAnotherSystemOrShowHidden : kAnotherSystem, false, false) != 1) {
-      // Showing it is an undo step of its own; without memory for it the system is shown anyway.
-      if (hidden) (void)SetCoordinateSystemVisible(existing, true);
+      // Showing it is an undo step of its own; without memory for it the system stays hidden.
+      if (hidden) {
+        const ResultCode shown = SetCoordinateSystemVisible(existing, true);
+        if (shown != kResultSuccess) {
+          (void)AlertByCode(shown, false);  // a notice: nothing changed
+          return shown;
+        }
+      }
       (void)SetMarkedRole(kCurrentCoordinateSystemMark, existing, false);  // a grid always takes the role
       UpdateSketchViews(false);
       return kResultSuccess;

@@ -10,10 +10,11 @@
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 
-constexpr int kMostPieces = 6;  // grid, two axes, origin, two unit points
+constexpr int kMostPieces = ShownSystemStep::kMostPieces;
 
 bool IsUnitPoint(const ObjectRecord* object) {
   return object->constructionIndex >= HorizontalUnitPointConstruction &&
@@ -113,7 +114,8 @@ ObjectRecord* ChangeCoordinateSystemVisibility(ObjectRecord* system, bool show) 
   return chain;
 }
 
-ResultCode SetCoordinateSystemVisible(ObjectRecord* system, bool show) {
+ResultCode SetCoordinateSystemVisible(ObjectRecord* system, bool show, ShownSystemStep* made) {
+  if (made != nullptr) *made = ShownSystemStep{};
   ObjectRecord* chain = PiecesToChange(system, show);
   if (chain == nullptr) return kResultSuccess;
   // The step is made first: without memory for it nothing changes. Its entries hold the value
@@ -127,7 +129,25 @@ ResultCode SetCoordinateSystemVisible(ObjectRecord* system, bool show) {
   UndoRecord* record = NewUndoRecord(&name, 1, UndoObjectListSize(type, count), &cursor);
   if (record == nullptr) return kResultOutOfMemory;
   (void)PutUndoObjectList(cursor, count, chain, type);  // the only chunk
+  if (made != nullptr) {
+    made->record = record;
+    for (ObjectRecord* object = chain; object != nullptr && made->count < ShownSystemStep::kMostPieces;
+         object = object->chainLink) {
+      made->pieces[made->count] = object;
+      made->hidden[made->count++] = show ? object->hidden : kShown;
+    }
+  }
   ChangePieces(chain, show);
   CommitUndoRecord(record);
   return kResultSuccess;
+}
+
+void TakeBackShownSystem(ShownSystemStep* step) {
+  if (step->record == nullptr || CurrentSketch->undoHead != step->record) return;
+  UnlinkUndoRecord(step->record);
+  FreeUndoRecord(step->record, false, nullptr);
+  for (int i = 0; i < step->count; ++i) SetObjectHidden(step->pieces[i], step->hidden[i]);
+  MarkCommandGroupDirty(kGroupGrid);
+  if (CurrentSketch == FrontSketch) MarkCommandGroupDirty(kGroupUndo);
+  *step = ShownSystemStep{};
 }

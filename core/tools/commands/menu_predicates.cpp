@@ -35,6 +35,9 @@ constexpr int kMostPoints = 64;
 
 ObjectRecord* Newest() { return CurrentSketch != nullptr ? CurrentSketch->selectionHead : nullptr; }
 
+// An answer not yet found (zero, as the kept shapes begin), or found false or true.
+enum class Kept : std::uint8_t { kUnknown, kFalse, kTrue };
+
 // The newest selected circle and the newest selected points (at most kMostPoints of them), each
 // found by a walk over the selection when first asked for and kept while the selection stays as
 // it was: a refresh of the menus asks several rows about them, and a large selection without a
@@ -42,11 +45,17 @@ ObjectRecord* Newest() { return CurrentSketch != nullptr ? CurrentSketch->select
 struct SelectionShapes {
   const SketchRecord* sketch;
   std::uint32_t selectionCounter;
+  // The newest step when they were found: a step may change what a selected object is built as
+  // (a merge, a split) while the selection stays.
+  const UndoRecord* undoHead;
   bool circleFound;
   bool pointsFound;
   ObjectRecord* circle;
   int pointCount;
   ObjectRecord* points[kMostPoints];
+  // Answers that walk the whole selection, kept for the selection they were found for.
+  Kept allIteratedPoints;
+  Kept measurementOfFree;
 };
 SelectionShapes Shapes = {};
 CORE_STATE(Shapes);
@@ -55,12 +64,23 @@ CORE_STATE(Shapes);
 SelectionShapes* CurrentShapes() {
   const SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr) return nullptr;
-  if (Shapes.sketch != sketch || Shapes.selectionCounter != sketch->selectionCounter) {
+  if (Shapes.sketch != sketch || Shapes.selectionCounter != sketch->selectionCounter || Shapes.undoHead != sketch->undoHead) {
     Shapes = {};
     Shapes.sketch = sketch;
     Shapes.selectionCounter = sketch->selectionCounter;
+    Shapes.undoHead = sketch->undoHead;
   }
   return &Shapes;
+}
+
+// The kept answer in slot, found by ask when the kept shapes have none yet.
+template <typename Ask>
+bool KeptAnswer(Kept SelectionShapes::*slot, Ask ask) {
+  SelectionShapes* shapes = CurrentShapes();
+  if (shapes == nullptr) return ask();
+  Kept& kept = shapes->*slot;
+  if (kept == Kept::kUnknown) kept = ask() ? Kept::kTrue : Kept::kFalse;
+  return kept == Kept::kTrue;
 }
 
 ObjectRecord* SelectedCircle() {
@@ -166,12 +186,14 @@ bool OneSystem() {
 }
 
 bool AllIteratedPoints() {
-  ObjectRecord* object = Newest();
-  if (object == nullptr) return false;
-  for (; object != nullptr; object = object->selectionLink) {
-    if (object->objectClass != kIteratedImageClass || !IsSingleMapPointImage(object)) return false;
-  }
-  return true;
+  return KeptAnswer(&SelectionShapes::allIteratedPoints, [] {
+    ObjectRecord* object = Newest();
+    if (object == nullptr) return false;
+    for (; object != nullptr; object = object->selectionLink) {
+      if (object->objectClass != kIteratedImageClass || !IsSingleMapPointImage(object)) return false;
+    }
+    return true;
+  });
 }
 
 bool IsFreeGiven(const ObjectRecord* object) {
@@ -182,12 +204,14 @@ bool IsFreeGiven(const ObjectRecord* object) {
 }
 
 bool MeasurementOfFreeObjects() {
-  ObjectRecord* newest = Newest();
-  if (newest == nullptr || !CategoryIsA(newest->category, kMeasurementCategory)) return false;
-  for (ObjectRecord* object = newest->selectionLink; object != nullptr; object = object->selectionLink) {
-    if (!IsFreeGiven(object)) return false;
-  }
-  return true;
+  return KeptAnswer(&SelectionShapes::measurementOfFree, [] {
+    ObjectRecord* newest = Newest();
+    if (newest == nullptr || !CategoryIsA(newest->category, kMeasurementCategory)) return false;
+    for (ObjectRecord* object = newest->selectionLink; object != nullptr; object = object->selectionLink) {
+      if (!IsFreeGiven(object)) return false;
+    }
+    return true;
+  });
 }
 
 // The systems lie in their class's drawing layer, whose ring holds every object of that layer

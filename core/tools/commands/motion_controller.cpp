@@ -7,6 +7,7 @@
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/motion_state.h"
 #include "core/model/sketch/object_record.h"
@@ -36,8 +37,12 @@ void RunMotionControllerButton(std::int32_t button) {
     switch (button) {
       case kControllerAnimate:
         if (Paused()) TogglePauseMotion();
-        (void)RunCommandAction(kActionAnimate, 0);  // nothing to animate is no error here
+      {
+        // Nothing to animate is no error here; an animation whose step cannot be made is told.
+        const ResultCode result = RunCommandAction(kActionAnimate, 0);
+        if (result != kResultSuccess) (void)AlertByCode(result, false);  // one button, nothing to read back
         break;
+      }
       case kControllerStop:
         (void)RunCommandAction(kActionStopMotion, HasSelection() ? kStopSelectionOnly : kStopSelectMoved);  // stopping cannot fail
         break;

@@ -6,12 +6,13 @@
 #include "core/tools/commands/coordinate_system_visibility.h"
 #include "core/tools/commands/menu_predicates.h"
 
-ObjectRecord* FindOrBuildSketchSystem() {
+ObjectRecord* FindOrBuildSketchSystem(ShownSystemStep* shown) {
   ObjectRecord* system = CurrentCoordinateSystem();
   if (system == nullptr) return BuildCoordinateSystem(0, CoordinateSystemBuild{.select = false});
   if (!CoordinateSystemShown(system)) {
-    // Showing it is an undo step of its own; without memory for that it is shown all the same.
-    (void)SetCoordinateSystemVisible(system, true);
+    // Showing it is an undo step of its own; without memory for that it stays hidden, and what
+    // was to be built on it is not built.
+    if (SetCoordinateSystemVisible(system, true, shown) != kResultSuccess) return nullptr;
     (void)SetMarkedRole(kCurrentCoordinateSystemMark, system, true);  // a grid always takes the role
   }
   return system;

@@ -4,6 +4,9 @@
 #pragma once
 
 struct ObjectRecord;
+struct ShownSystemStep;
 
-// Null only when a new system could not be made (memory ran out).
-ObjectRecord* FindOrBuildSketchSystem();
+// Null only when memory ran out: for a new system, or for the step that shows the hidden one
+// (which then stays hidden). A show made receives its step in shown (left as it is otherwise),
+// for the caller to take back should what it builds on the system fail.
+ObjectRecord* FindOrBuildSketchSystem(ShownSystemStep* shown);

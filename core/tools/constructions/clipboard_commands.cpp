@@ -118,11 +118,17 @@ int CopyOrCut(bool cut) {
 
 int PasteEditorText(TextEditorRecord* editor) {
   std::uint32_t length = 0;
-  char* text = ClipboardText(true, &length);
+  ResultCode failure = kResultSuccess;
+  char* text = ClipboardText(true, &length, &failure);
   const bool isMarkup = text != nullptr;
-  if (text == nullptr) text = ClipboardText(false, &length);
+  if (text == nullptr && failure == kResultSuccess) text = ClipboardText(false, &length, &failure);
   if (text == nullptr) {
-    SystemBeep();
+    // Text there but no memory to take it is told; no text at all is only a beep.
+    if (failure != kResultSuccess) {
+      (void)AlertByCode(failure, false);  // one button, nothing to read back
+    } else {
+      SystemBeep();
+    }
     return 0;
   }
   EditorPaste(editor, text, static_cast<std::int32_t>(length), isMarkup);
@@ -157,8 +163,12 @@ int PasteClipboardConstruction() {
 // as a typed one would be.
 int PasteTextAsCaption(SketchRecord* sketch) {
   std::uint32_t length = 0;
-  char* text = ClipboardText(false, &length);
-  if (text == nullptr) return 0;
+  ResultCode failure = kResultSuccess;
+  char* text = ClipboardText(false, &length, &failure);
+  if (text == nullptr) {
+    if (failure != kResultSuccess) (void)AlertByCode(failure, false);  // one button, nothing to read back
+    return 0;
+  }
   ShortPoint corner{};
   PlaceNewCaption(&corner, kTextObjectClass);
   const ResultCode opened = BeginNewCaption(corner.h, corner.v, 0, 0);

@@ -54,6 +54,13 @@ MotionDriver* AlongItsPath(ObjectRecord* point) {
                          MotionSpeedUnit());
 }
 
+// Whether a driver moves the point (when the drag plan moves it directly).
+bool HasDriver(const ObjectRecord* point) {
+  if (point->objectClass != kPointClass) return false;
+  if (point->constructionIndex == IndependentObjectConstruction || IsUnitPoint(point)) return true;
+  return IsPointOnPath(point) && PathRowOfObject(ObjectParent(point, 0)) != nullptr;
+}
+
 // The driver of a point the drag plan moves directly; null for a point no driver moves.
 MotionDriver* DriverOfMovedPoint(ObjectRecord* point) {
   if (point->objectClass != kPointClass) return nullptr;
@@ -67,7 +74,8 @@ MotionDriver* DriverOfMovedPoint(ObjectRecord* point) {
 
 }  // namespace
 
-MotionDriver* BuildAnimationDrivers(ObjectRecord* chain) {
+MotionDriver* BuildAnimationDrivers(ObjectRecord* chain, bool* outOfMemory) {
+  if (outOfMemory != nullptr) *outOfMemory = false;
   // Split the chain: points on paths and value objects are kept apart, the rest is planned as a
   // drag of those objects.
   PointerList onPaths{};
@@ -97,8 +105,9 @@ MotionDriver* BuildAnimationDrivers(ObjectRecord* chain) {
       fine = false;
     } else {
       for (MoveRecord* entry = moves; entry->object != nullptr; ++entry) {
-        if ((entry->flags & kMotionDirect) == 0) continue;
+        if ((entry->flags & kMotionDirect) == 0 || !HasDriver(entry->object)) continue;
         MotionDriver* driver = DriverOfMovedPoint(entry->object);
+        fine = fine && driver != nullptr;
         if (driver != nullptr && IsPointOnPath(entry->object)) fine = fine && PointerListAppend(&handled, entry->object);
         drivers.Add(driver);
       }
@@ -115,13 +124,17 @@ MotionDriver* BuildAnimationDrivers(ObjectRecord* chain) {
     auto* point = static_cast<ObjectRecord*>(PointerListAt(onPaths, i));
     // Read again for each point: the drivers made here may take lists from the same pool.
     void** items = PointerListItems(handled, &handledCount);
-    if (!std::binary_search(items, items + handledCount, static_cast<void*>(point), std::less<>())) {
-      drivers.Add(AlongItsPath(point));
+    if (HasDriver(point) && !std::binary_search(items, items + handledCount, static_cast<void*>(point), std::less<>())) {
+      MotionDriver* driver = AlongItsPath(point);
+      fine = driver != nullptr;
+      drivers.Add(driver);
     }
   }
   for (std::uint32_t i = 0; fine && i < PointerListLength(values); ++i) {
-    drivers.Add(NewMotionDriver(static_cast<ObjectRecord*>(PointerListAt(values, i)), nullptr, kDriveParameter, 0, 1,
-                                MotionSpeedUnit()));
+    MotionDriver* driver = NewMotionDriver(static_cast<ObjectRecord*>(PointerListAt(values, i)), nullptr,
+                                           kDriveParameter, 0, 1, MotionSpeedUnit());
+    fine = driver != nullptr;
+    drivers.Add(driver);
   }
   PointerListFree(&onPaths);
   PointerListFree(&values);
@@ -132,6 +145,7 @@ MotionDriver* BuildAnimationDrivers(ObjectRecord* chain) {
       FreeMotionDriver(driver);
       driver = next;
     }
+    if (outOfMemory != nullptr) *outOfMemory = true;
     return nullptr;
   }
   return drivers.head;
@@ -139,7 +153,11 @@ MotionDriver* BuildAnimationDrivers(ObjectRecord* chain) {
 
 bool DefaultAnimationTargets(ObjectRecord* chain, CoreVector<AnimationTarget>* targets) {
   targets->clear();
-  MotionDriver* const drivers = BuildAnimationDrivers(chain);
+  // Drivers that could not all be made for want of memory leave the targets unknown, as a list
+  // without room for them does.
+  bool outOfMemory = false;
+  MotionDriver* const drivers = BuildAnimationDrivers(chain, &outOfMemory);
+  if (outOfMemory) return false;
   std::size_t count = 0;
   for (const MotionDriver* driver = drivers; driver != nullptr; driver = driver->workLink) ++count;
   bool room = true;
@@ -165,10 +183,12 @@ bool DefaultAnimationTargets(ObjectRecord* chain, CoreVector<AnimationTarget>* t
 }
 
 [[nodiscard]] ResultCode AnimateSelection() {
-  MotionDriver* driver = BuildAnimationDrivers(ChainSelection());
-  if (driver == nullptr) return kResultNothingToMove;
+  bool outOfMemory = false;
+  MotionDriver* driver = BuildAnimationDrivers(ChainSelection(), &outOfMemory);
+  if (driver == nullptr) return outOfMemory ? kResultOutOfMemory : kResultNothingToMove;
   bool newlyAnimated = false;
   const DriverIndexScope index;
+  MotionStartBatch batch;
   while (driver != nullptr) {
     MotionDriver* next = driver->workLink;
     driver->workLink = kDriverNotLinked;
@@ -181,6 +201,11 @@ bool DefaultAnimationTargets(ObjectRecord* chain, CoreVector<AnimationTarget>* t
   if (newlyAnimated) {
     const UndoNameSpec name{kUndoNameAnimate, kUndoVariantNone, false, nullptr};
     result = RecordMotionUndo(name, ChainSelection(), nullptr);
+    // Without its step the command does nothing: what it started stops, what it took over runs on.
+    if (result != kResultSuccess) {
+      batch.TakeBack();
+      return result;
+    }
   }
   if (!IsMotionControllerVisible()) {
     SetMotionControllerHidden(false);

@@ -12,8 +12,8 @@ struct ObjectRecord;
 
 // The drivers for the objects of a chain (linked through their chain links, which this uses as
 // scratch), built but not started, chained through their work links newest first; null when
-// nothing can move or memory ran out.
-MotionDriver* BuildAnimationDrivers(ObjectRecord* chain);
+// nothing can move or memory ran out, which outOfMemory (when given) tells apart.
+MotionDriver* BuildAnimationDrivers(ObjectRecord* chain, bool* outOfMemory);
 
 // What a new Animate button made from a chain animates: the objects its drivers move, newest
 // driver first, and whether each goes back and forth (a point on a path with ends); empty when

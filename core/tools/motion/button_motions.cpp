@@ -147,6 +147,14 @@ void ShowTakenOverNotice() {
   ResultCode result = kResultSuccess;
   bool built = false;
   bool newlyAnimated = false;
+  MotionStartBatch batch;
+  // Without memory for its drivers or its step the press does nothing: what it started stops,
+  // what it took over runs on.
+  const auto refuse = [&batch, running](ResultCode code) {
+    batch.TakeBack();
+    *running = false;
+    return code;
+  };
   // Targets that are neither parameters nor points moved directly (a segment, a point built from
   // others) move as a drag of them would, through the free points they are built from.
   ObjectRecord* builtFrom = nullptr;
@@ -163,7 +171,10 @@ void ShowTakenOverNotice() {
     built = true;
     if (StartForButton(driver, button, &newlyAnimated, &result)) *running = true;
   }
-  for (MotionDriver* driver = builtFrom != nullptr ? BuildAnimationDrivers(builtFrom) : nullptr; driver != nullptr;) {
+  bool outOfMemory = false;
+  MotionDriver* fromChain = builtFrom != nullptr ? BuildAnimationDrivers(builtFrom, &outOfMemory) : nullptr;
+  if (outOfMemory) return refuse(kResultOutOfMemory);
+  for (MotionDriver* driver = fromChain; driver != nullptr;) {
     MotionDriver* next = driver->workLink;
     driver->workLink = kDriverNotLinked;
     built = true;
@@ -171,7 +182,10 @@ void ShowTakenOverNotice() {
     driver = next;
   }
   if (!built) return kResultNothingToMove;
-  if (newlyAnimated) RaiseResult(&result, RecordButtonAnimation(button));
+  if (newlyAnimated) {
+    const ResultCode recorded = RecordButtonAnimation(button);
+    if (recorded != kResultSuccess) return refuse(recorded);
+  }
   return result;
 }
 
@@ -195,6 +209,7 @@ void ShowTakenOverNotice() {
   const DriverIndexScope index;
   bool newlyAnimated = false;
   std::int32_t started = 0;
+  MotionStartBatch batch;
   for (std::uint32_t i = 0; i < pairs; ++i) {
     ObjectRecord* object = ObjectParent(button, 2 * i);
     ObjectRecord* destination = ObjectParent(button, 2 * i + 1);
@@ -202,19 +217,23 @@ void ShowTakenOverNotice() {
     const double own = ticks != 0 ? std::sqrt(SquaredDistance(object, destination)) / ticks : 0;
     MotionDriver* driver = NewMotionDriver(object, destination, kDriveToDestination,
                                            follow ? kDestinationFollowed : kDestinationCaptured, 1, own);
-    if (driver == nullptr) return kResultOutOfMemory;
+    if (driver == nullptr) {
+      batch.TakeBack();
+      return kResultOutOfMemory;
+    }
     driver->arrived = 1;
     if (StartForButton(driver, button, &newlyAnimated, &result)) ++started;
   }
   // A driver of this press taken over by a later one (their points are built from each other) is
-  // gone from the list; the ones still there carry the press's objects.
+  // stopping; the ones still live carry the press's objects.
   ObjectRecord* moved = nullptr;
   std::int32_t live = 0;
   for (MotionDriver* driver = CurrentSketch->tick.motion.driverList; driver != nullptr; driver = driver->next) {
     if (driver->arrived == 0) continue;
     driver->arrived = 0;
+    if (driver->stopPending != 0) continue;
     ++live;
-    if (driver->stopPending == 0 && driver->button == button) {
+    if (driver->button == button) {
       driver->movedObject->chainLink = moved;
       moved = driver->movedObject;
     }
@@ -223,7 +242,11 @@ void ShowTakenOverNotice() {
   if (newlyAnimated) {
     const UndoNameSpec name{kUndoNameAnimate, ChainUndoVariant(moved), false, nullptr};
     const ResultCode recorded = RecordMotionUndo(name, moved, nullptr);
-    if (recorded != kResultSuccess) return recorded;
+    if (recorded != kResultSuccess) {
+      batch.TakeBack();
+      *running = false;
+      return recorded;
+    }
     result = kResultSuccess;
   }
   if (started > live && CurrentSketch == FrontSketch) ShowTakenOverNotice();

@@ -333,6 +333,35 @@ void FlushDeferredStops() {
   FlushCursors = cursor.outer;
 }
 
+MotionStartBatch::MotionStartBatch() {
+  SketchMotionState& motion = Motion();
+  oldHead_ = motion.driverList;
+  if (motion.stopNestingDepth > 0) {
+    for (MotionDriver* driver = oldHead_; driver != nullptr; driver = driver->next) {
+      if (driver->stopPending != 0) stoppingBefore_.push_back(driver);
+    }
+  }
+  EnterDriverLoop();
+}
+
+MotionStartBatch::~MotionStartBatch() { LeaveDriverLoop(); }
+
+void MotionStartBatch::TakeBack() {
+  SketchMotionState& motion = Motion();
+  // New drivers are linked at the head, ahead of every driver there was.
+  for (MotionDriver* driver = motion.driverList; driver != nullptr && driver != oldHead_; driver = driver->next) {
+    StopUnderLoop(driver);
+  }
+  std::sort(stoppingBefore_.begin(), stoppingBefore_.end());
+  for (MotionDriver* driver = oldHead_; driver != nullptr; driver = driver->next) {
+    if (driver->stopPending == 0 || std::binary_search(stoppingBefore_.begin(), stoppingBefore_.end(), driver)) continue;
+    driver->stopPending = 0;
+    if (Indexed() && !NoteListed(driver)) Index.sketch = nullptr;
+  }
+  InvalidateAnimationPlan();
+  MarkMotionGroupsForFront();
+}
+
 DriverIndexScope::DriverIndexScope() {
   if (Index.sketch != nullptr || CurrentSketch == nullptr) return;  // an outer scope keeps its index
   owner_ = true;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/foundation/result_code.h"
 
@@ -97,6 +98,23 @@ class DriverIndexScope {
   bool owner_ = false;
 };
 void FlushDeferredStops();
+// The starts made in the current sketch while one lives can be taken back together: the drivers
+// they take over are only marked as stopping until it ends, so that TakeBack can stop the new
+// drivers and leave the old ones running as before. A command whose undo step cannot be made
+// after its starts takes them back.
+class MotionStartBatch {
+ public:
+  MotionStartBatch();
+  ~MotionStartBatch();
+  MotionStartBatch(const MotionStartBatch&) = delete;
+  MotionStartBatch& operator=(const MotionStartBatch&) = delete;
+  void TakeBack();
+
+ private:
+  MotionDriver* oldHead_ = nullptr;
+  // Drivers already marked as stopping when the batch began (only inside a walk of the list).
+  std::vector<MotionDriver*> stoppingBefore_;
+};
 // Flags of StopAllMotion.
 inline constexpr std::int32_t kStopSelectMoved = 1;
 inline constexpr std::int32_t kStopSelectionOnly = 2;

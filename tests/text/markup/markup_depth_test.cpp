@@ -12,6 +12,7 @@
 #include "core/text/markup/markup_normalize.h"
 #include "core/text/markup/markup_positions.h"
 #include "core/text/markup/markup_text.h"
+#include "core/text/markup/structures.h"
 #include "core/text/markup/text_run.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/small_stack.h"
@@ -186,6 +187,68 @@ TEST(MarkupDepth, LongListsAndDeepChainsAreWalkedWithoutAStack) {
   EXPECT_EQ(chainCopyLength, MarkupSerialize(chain.get(), nullptr, nullptr));
   EXPECT_EQ(flatHeight, kMarkupMaxDepth);
   EXPECT_EQ(flatPlain, PlainText(chain.get())) << "flattening keeps the text shown";
+}
+
+// A tree of structures of one kind, each in the first part of the one before, as the editor's
+// structure keys nest them, built past the limit and flattened to it.
+MarkupNode* NestedStructures(std::int32_t kind) {
+  MarkupNode* first = nullptr;
+  MarkupNode* second = nullptr;
+  MarkupNode* select = nullptr;
+  MarkupNode* root = MarkupCreateDefault(kind, &first, &second, &select);
+  while (root != nullptr && MarkupTreeHeight(root) <= kMarkupMaxDepth) {
+    MarkupNode* hole = first;
+    MarkupNode* inner = MarkupCreateDefault(kind, &first, &second, &select);
+    if (inner == nullptr || hole == nullptr || hole->parent == nullptr) {
+      MarkupNodeFree(inner);
+      MarkupNodeFree(root);
+      return nullptr;
+    }
+    MarkupReplaceChild(hole->parent, hole, inner);
+    MarkupNodeFree(hole);
+  }
+  return root != nullptr ? MarkupFlattenBeyondDepth(root) : nullptr;
+}
+
+// Laying out and drawing recurse once a level: on a stack too small for a call per node of a
+// long list, a tree as deep as the limit allows, of each kind that nests, is laid out and drawn.
+TEST(MarkupDepth, ATreeAsDeepAsTheLimitOfEachNestingKindIsLaidOutAndDrawnOnASmallStack) {
+  const std::int32_t kinds[] = {kMarkupParentheses, kMarkupBrackets, kMarkupBraces,   kMarkupBars,
+                                kMarkupRadical,     kMarkupFraction, kMarkupSuperscript, kMarkupSubscript};
+  ResetFixedTextLayer();
+  for (const std::int32_t kind : kinds) {
+    SCOPED_TRACE(kind);
+    MarkupTree tree(NestedStructures(kind));
+    ASSERT_NE(tree.get(), nullptr);
+    EXPECT_EQ(MarkupTreeHeight(tree.get()), kMarkupMaxDepth);
+    TextDrawContext context = FixedContext(PlainStyle(12));
+    std::int32_t width = 0;
+    bool drawn = false;
+    OnSmallStack([&] {
+      MarkupLayout(tree.get(), &context);
+      width = tree->metrics.width;
+      MarkupDraw(tree.get(), &context);
+      drawn = true;
+    });
+    EXPECT_TRUE(drawn);
+    EXPECT_GT(width, 0) << "laid out";
+  }
+  // A sequence in a sequence down to the limit, each beside a run.
+  MarkupTree sequences(WrappedChain(kMarkupMaxDepth, kMarkupSequence));
+  ASSERT_NE(sequences.get(), nullptr);
+  for (MarkupNode* each = sequences.get(); each->firstChild != nullptr; each = each->firstChild) {
+    MarkupNode* run = NewTextRun("b", 1, nullptr);
+    ASSERT_NE(run, nullptr);
+    MarkupAppendChild(each, run);
+  }
+  TextDrawContext context = FixedContext(PlainStyle(12));
+  std::int32_t width = 0;
+  OnSmallStack([&] {
+    MarkupLayout(sequences.get(), &context);
+    width = sequences->metrics.width;
+    MarkupDraw(sequences.get(), &context);
+  });
+  EXPECT_GT(width, 0);
 }
 
 // Built past the limit, a tree keeps its shape down to the deepest level allowed, and what lies
