@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
@@ -158,7 +159,10 @@ struct ExtractedText {
   char* plain;
   std::int32_t plainLength;
 };
-void EditorCutSelection(TextEditorRecord* editor, ExtractedText* out);
+// A cut copies the selection into out and hands it to take; only when take answers that it kept
+// the text is the selection removed, so a text the clipboard could not take stays in the editor.
+void EditorCutSelection(TextEditorRecord* editor, ExtractedText* out,
+                        const std::function<bool(const ExtractedText&)>& take);
 void EditorCopySelection(TextEditorRecord* editor, ExtractedText* out);
 bool ExtractRangeAsText(MarkupNode** tree, TextDrawContext* context, std::int32_t start, std::int32_t end,
                         ExtractedText* out);

@@ -356,21 +356,13 @@ bool ExtractRangeAsText(MarkupNode** tree, TextDrawContext* context, std::int32_
   return true;
 }
 
-void EditorCutSelection(TextEditorRecord* editor, ExtractedText* out) {
+void EditorCutSelection(TextEditorRecord* editor, ExtractedText* out,
+                        const std::function<bool(const ExtractedText&)>& take) {
+  EditorCopySelection(editor, out);
+  if (out->markup == nullptr || !take(*out)) return;
+  // The text is kept elsewhere now; a removal refused for memory leaves it in place as well.
   const std::uint64_t failures = CoreMemoryFailures();
-  ClearExtracted(out);
-  if (IsCaret(editor)) return;
-  EditorSaveUndoState(editor, false);
-  const std::int32_t width = MarkupWrapWidth(editor->tree, nullptr);
-  if (!ExtractRangeAsText(&editor->tree, &editor->context, editor->start, editor->end, out)) {
-    TellRefusal(failures, true);
-  } else {
-    SetRange(editor, editor->start, editor->start);
-    RestoreWrapWidth(editor, width);
-  }
-  EditorNotifyStyle(editor);
-  Changed(editor);
-  EditorShowCaret(editor);
+  if (!EditorDeleteSelection(editor)) TellRefusal(failures, true);
 }
 
 void EditorCopySelection(TextEditorRecord* editor, ExtractedText* out) {

@@ -29,19 +29,26 @@
 
 namespace {
 
-int CopyEditorText(TextEditorRecord* editor, bool cut) {
-  ExtractedText text{};
-  if (cut) {
-    EditorCutSelection(editor, &text);
-  } else {
-    EditorCopySelection(editor, &text);
-  }
+bool OfferEditorText(const ExtractedText& text) {
   const ClipboardOffer offer{nullptr,     0,
                              nullptr,     0,
                              text.plain,  static_cast<std::uint32_t>(text.plainLength > 0 ? text.plainLength : 0),
                              text.markup, static_cast<std::uint32_t>(text.markupLength > 0 ? text.markupLength : 0),
                              nullptr,     nullptr};
-  const bool offered = (text.plain != nullptr || text.markup != nullptr) && CopyToClipboard(offer);
+  return (text.plain != nullptr || text.markup != nullptr) && CopyToClipboard(offer);
+}
+
+// A cut removes the selected text only once the clipboard holds it.
+int CopyEditorText(TextEditorRecord* editor, bool cut) {
+  ExtractedText text{};
+  bool offered = false;
+  const auto take = [&offered](const ExtractedText& extracted) { return offered = OfferEditorText(extracted); };
+  if (cut) {
+    EditorCutSelection(editor, &text, take);
+  } else {
+    EditorCopySelection(editor, &text);
+    offered = take(text);
+  }
   FreeCoreMemory(text.plain);
   FreeCoreMemory(text.markup);
   return offered ? 1 : 0;

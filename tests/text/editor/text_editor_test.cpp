@@ -560,8 +560,23 @@ TEST_F(TextEditorTest, CutAndCopyGiveBothTextForms) {
   FreeCoreMemory(copied.markup);
   FreeCoreMemory(copied.plain);
 
+  // A cut the clipboard cannot take leaves the text as it was.
+  ExtractedText refused{};
+  EditorCutSelection(editor_, &refused, [](const ExtractedText&) { return false; });
+  ASSERT_NE(refused.plain, nullptr);
+  EXPECT_EQ(std::string(refused.plain), "bc");
+  EXPECT_EQ(Plain(), "abcd");
+  EXPECT_EQ(Selection(), std::make_pair(1, 3));
+  FreeCoreMemory(refused.markup);
+  FreeCoreMemory(refused.plain);
+
   ExtractedText cut{};
-  EditorCutSelection(editor_, &cut);
+  int taken = 0;
+  EditorCutSelection(editor_, &cut, [&taken](const ExtractedText& text) {
+    ++taken;
+    return text.plain != nullptr && std::string(text.plain) == "bc";
+  });
+  EXPECT_EQ(taken, 1);
   ASSERT_NE(cut.plain, nullptr);
   EXPECT_EQ(std::string(cut.plain), "bc");
   EXPECT_EQ(Plain(), "ad");
@@ -570,7 +585,8 @@ TEST_F(TextEditorTest, CutAndCopyGiveBothTextForms) {
   FreeCoreMemory(cut.plain);
 
   ExtractedText nothing{};
-  EditorCutSelection(editor_, &nothing);
+  EditorCutSelection(editor_, &nothing, [&taken](const ExtractedText&) { return ++taken > 0; });
+  EXPECT_EQ(taken, 1) << "a caret has nothing to cut";
   EXPECT_EQ(nothing.markup, nullptr);
   EXPECT_EQ(nothing.plain, nullptr);
 }
