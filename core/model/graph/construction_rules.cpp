@@ -14,8 +14,7 @@ ConstructionRow ProgramConstruction(std::int32_t index) {
   return ConstructionRow{row.objectClass, row.category, row.duplicateRule, row.flags, row.update, &row.drag};
 }
 
-ClassRow ProgramObjectClass(std::int32_t objectClass) {
-  if (!IsObjectClass(objectClass)) objectClass = kPointClass;
+ClassRow MadeClassRow(std::int32_t objectClass) {
   const ObjectClassRow& row = ObjectClassTable[objectClass];
   // The table's own slot wins; the rest come from the routines the platform installed.
   const ClassDrawRoutines installed = InstalledClassDrawRoutines(objectClass);
@@ -31,6 +30,26 @@ ClassRow ProgramObjectClass(std::int32_t objectClass) {
                   // only for the installed routines.
                   row.draw == nullptr ? installed.drawRun : nullptr,
                   row.highlight == nullptr ? installed.highlightRun : nullptr};
+}
+
+// The rows as MadeClassRow makes them from the routines installed at the revision kept (0: none
+// made yet), made again after each installation: reading, drawing and recomputing ask for an
+// object's row several times an object.
+struct ProgramClassRows {
+  std::uint32_t revision = 0;
+  ClassRow rows[kObjectClassCount];
+};
+ProgramClassRows ClassRows{};
+CORE_STATE(ClassRows);
+
+ClassRow ProgramObjectClass(std::int32_t objectClass) {
+  if (!IsObjectClass(objectClass)) objectClass = kPointClass;
+  const std::uint32_t revision = ClassDrawRoutinesRevision();
+  if (ClassRows.revision != revision) {
+    for (std::int32_t each = 0; each < kObjectClassCount; ++each) ClassRows.rows[each] = MadeClassRow(each);
+    ClassRows.revision = revision;
+  }
+  return ClassRows.rows[objectClass];
 }
 
 // Curves keep their layer in their class data, set when they are initialised.

@@ -3,6 +3,8 @@
 // test may install its own); a class with no routine installed draws nothing.
 #pragma once
 
+#include <cstdint>
+
 #include "core/model/objects/object_classes.h"
 
 struct ClassDrawRoutines {
@@ -20,3 +22,6 @@ struct ClassDrawRoutines {
 const ClassDrawRoutines* InstallClassDrawRoutines(const ClassDrawRoutines* routines);
 // The routines installed for a class; both null when none are.
 ClassDrawRoutines InstalledClassDrawRoutines(std::int32_t objectClass);
+// A number that changes with every installation and never reads 0, so that what is made from the
+// installed routines can be kept until the next one.
+std::uint32_t ClassDrawRoutinesRevision();

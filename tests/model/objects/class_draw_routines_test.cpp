@@ -11,6 +11,7 @@ int Drawn = 0;
 int Highlighted = 0;
 void CountDraw(DrawingPort*, ObjectRecord*) { ++Drawn; }
 void CountHighlight(DrawingPort*, ObjectRecord*) { ++Highlighted; }
+void OtherDraw(DrawingPort*, ObjectRecord*) {}
 
 TEST(ClassDrawRoutines, InstalledRoutinesFillTheEmptySlots) {
   ClassDrawRoutines routines[kObjectClassCount] = {};
@@ -30,6 +31,27 @@ TEST(ClassDrawRoutines, InstalledRoutinesFillTheEmptySlots) {
     EXPECT_EQ(ActiveRules->objectClass(kPointClass).draw, nullptr);
     EXPECT_EQ(ActiveRules->objectClass(kPointClass).hasHighlight, 0);
   }
+}
+
+// The rows are kept between installations: each installation is seen at once, even one of a
+// table at the same address as the last, filled anew (as a test's table on the stack is).
+TEST(ClassDrawRoutines, EachInstallationReachesTheRowsEvenAtTheSameAddress) {
+  ClassDrawRoutines routines[kObjectClassCount] = {};
+  routines[kPointClass] = {CountDraw, nullptr};
+  const ClassDrawRoutines* previous = InstallClassDrawRoutines(routines);
+  EXPECT_EQ(ActiveRules->objectClass(kPointClass).draw, &CountDraw);
+  EXPECT_EQ(ActiveRules->objectClass(kPointClass).hasHighlight, 0);
+
+  InstallClassDrawRoutines(previous);
+  routines[kPointClass] = {OtherDraw, CountHighlight};
+  InstallClassDrawRoutines(routines);
+  const ClassRow point = ActiveRules->objectClass(kPointClass);
+  EXPECT_EQ(point.draw, &OtherDraw);
+  EXPECT_EQ(point.highlight, &CountHighlight);
+  EXPECT_EQ(point.hasHighlight, 1);
+  // A class outside the table reads as a point, from the same installation.
+  EXPECT_EQ(ActiveRules->objectClass(kObjectClassCount).draw, &OtherDraw);
+  InstallClassDrawRoutines(previous);
 }
 
 }  // namespace
