@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "core/foundation/pointer_list.h"
+#include "core/model/graph/marks.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/command_groups.h"
@@ -20,8 +22,10 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/display_commands.h"
 #include "core/tools/commands/menu_bindings.h"
+#include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/selection_commands.h"
 #include "core/tools/undo/undo_command.h"
+#include "tests/support/program_constructions.h"
 
 namespace {
 
@@ -97,6 +101,17 @@ void BM_RefreshEveryCommandGroupAfterASelectionChange(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshEveryCommandGroupAfterASelectionChange)->Unit(benchmark::kMicrosecond);
 
+// Every row bound, everything selected, then every group refreshed again and again.
+void RefreshEveryGroupWithAllSelected(benchmark::State& state) {
+  for (int row = 0; row < kCommandRowCount; ++row) AddMenuBinding(MenuItemRef{0, 1, static_cast<std::uint32_t>(row)}, row);
+  (void)SelectAllCommand(1);  // always succeeds
+  FlushCommandStates();
+  for (auto _ : state) {
+    for (int group = 0; group < kCommandGroupCount; ++group) MarkCommandGroupDirty(group);
+    FlushCommandStates();
+  }
+}
+
 // A refresh of every bound row with 100,000 objects selected and the selection kept as it is (a
 // menu brought up again, a group marked by some other change): the answers about the whole
 // selection are kept for it, so no refresh walks it again.
@@ -106,16 +121,31 @@ void BM_RefreshEveryCommandGroupWithTheSelectionKept(benchmark::State& state) {
     state.SkipWithError("the sketch could not be built");
     return;
   }
-  for (int row = 0; row < kCommandRowCount; ++row) AddMenuBinding(MenuItemRef{0, 1, static_cast<std::uint32_t>(row)}, row);
-  (void)SelectAllCommand(1);  // always succeeds
-  FlushCommandStates();
-  for (auto _ : state) {
-    for (int group = 0; group < kCommandGroupCount; ++group) MarkCommandGroupDirty(group);
-    FlushCommandStates();
-  }
+  RefreshEveryGroupWithAllSelected(state);
   state.counters["selected"] = static_cast<double>(SelectionCount());
 }
 BENCHMARK(BM_RefreshEveryCommandGroupWithTheSelectionKept)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same refresh with two coordinate systems shown, built after the points, and neither of them
+// marked as the current one: which of them is current depends on their order in the sketch,
+// which is kept for the sketch as it stands, so no refresh walks the objects to find it.
+void BM_RefreshEveryCommandGroupWithTwoGridsShown(benchmark::State& state) {
+  PointScene scene(static_cast<int>(state.range(0)));
+  if (!scene.ok() || !ReserveMenuBindings(kCommandRowCount)) {
+    state.SkipWithError("the sketch could not be built");
+    return;
+  }
+  const ObjectRecord* first = ProgramSquareGrid(100, 100, 20).system;
+  const ObjectRecord* second = ProgramSquareGrid(400, 100, 20).system;
+  if (first == nullptr || second == nullptr) {
+    state.SkipWithError("the grids could not be built");
+    return;
+  }
+  scene.sketch()->marks.roles[kCurrentCoordinateSystemMark] = MarkSlot{nullptr, kMarkEmpty};
+  RefreshEveryGroupWithAllSelected(state);
+  state.counters["current is the first"] = CurrentCoordinateSystem() == first ? 1 : 0;
+}
+BENCHMARK(BM_RefreshEveryCommandGroupWithTwoGridsShown)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 constexpr int kLargeSketch = 100000;
 

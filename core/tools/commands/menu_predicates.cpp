@@ -5,6 +5,7 @@
 
 #include "core/expr/loci.h"
 #include "core/foundation/core_state_registry.h"
+#include "core/foundation/memory.h"
 #include "core/geometry/geometry_math.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/marks.h"
@@ -253,6 +254,71 @@ bool SystemFromLayer(const SketchRecord* sketch, ObjectRecord** system) {
   return false;
 }
 
+// The choice among systems met in the sketch's order: the first shown defined one, or else the
+// last defined one.
+struct SystemPick {
+  ObjectRecord* chosen = nullptr;
+  // Takes the next object in order; true once the choice is made.
+  bool Take(ObjectRecord* object) {
+    if (object->objectClass != kCoordinateSystemClass || object->defined == 0) return false;
+    chosen = object;
+    return object->hidden == kShown;
+  }
+};
+
+// The sketch's systems in the order of its object list, found by one walk and kept while no
+// object enters, leaves or moves in the list (the structure counter stays): when several
+// systems are shown, the first of them in that order is current, and the layer ring, which
+// keeps the order in which they joined it, cannot tell. Whether each is shown or defined is read
+// at every question, since hiding, showing or a move changes that without changing the list.
+struct SystemOrder {
+  std::uint32_t sketchSerial;
+  std::uint32_t structure;
+  bool known;
+  std::uint32_t count;
+  std::uint32_t capacity;
+  ObjectRecord** systems;
+};
+SystemOrder Systems = {};
+void FreeSystemOrder() {
+  if (Systems.systems != nullptr) FreeCoreMemory(Systems.systems);
+}
+CORE_STATE_FREED(Systems, FreeSystemOrder);
+
+// The kept order of the sketch's systems, found again when the list changed; null when there is
+// no memory for it.
+const SystemOrder* KeptSystemOrder(const SketchRecord* sketch) {
+  if (Systems.known && Systems.sketchSerial == sketch->serial && Systems.structure == sketch->structureCounter) {
+    return &Systems;
+  }
+  Systems.known = false;
+  // Every system is in its layer's ring, so the walk may stop once it has met as many.
+  const std::int32_t layer = ActiveRules->objectClass(kCoordinateSystemClass).layer;
+  std::uint32_t inRing = 0;
+  if (layer >= 0 && layer < kDrawLayerCount && sketch->layerRings[layer] != nullptr) {
+    ObjectRecord* const head = sketch->layerRings[layer];
+    ObjectRecord* entry = head;
+    do {
+      if (entry->objectClass == kCoordinateSystemClass) ++inRing;
+      entry = entry->ringNext;
+    } while (entry != head);
+  } else {
+    return nullptr;  // no ring to count them by
+  }
+  if (inRing > Systems.capacity) {
+    if (!GrowCoreRecords(&Systems.systems, inRing)) return nullptr;
+    Systems.capacity = inRing;
+  }
+  Systems.count = 0;
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr && Systems.count < inRing; object = object->next) {
+    if (object->objectClass == kCoordinateSystemClass) Systems.systems[Systems.count++] = object;
+  }
+  Systems.sketchSerial = sketch->serial;
+  Systems.structure = sketch->structureCounter;
+  Systems.known = true;
+  return &Systems;
+}
+
 TextEditorRecord* OpenEditor() {
   SketchRecord* sketch = FrontSketch != nullptr ? FrontSketch : CurrentSketch;
   return sketch != nullptr ? sketch->editor : nullptr;
@@ -265,13 +331,18 @@ ObjectRecord* CurrentCoordinateSystem() {
   const MarkSlot& marked = CurrentSketch->marks.roles[kCoordinateSystemRole];
   if (marked.state == kMarkSet && marked.object != nullptr && marked.object->defined != 0) return marked.object;
   if (ObjectRecord* system = nullptr; SystemFromLayer(CurrentSketch, &system)) return system;
-  ObjectRecord* last = nullptr;
-  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
-    if (object->objectClass != kCoordinateSystemClass || object->defined == 0) continue;
-    if (object->hidden == kShown) return object;
-    last = object;
+  SystemPick pick;
+  if (const SystemOrder* order = KeptSystemOrder(CurrentSketch)) {
+    for (std::uint32_t i = 0; i < order->count; ++i) {
+      if (pick.Take(order->systems[i])) break;
+    }
+    return pick.chosen;
   }
-  return last;
+  // Without memory for the order: the same choice from a walk over the objects.
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    if (pick.Take(object)) break;
+  }
+  return pick.chosen;
 }
 
 int NewestPairRelation() {

@@ -8,6 +8,7 @@
 
 #include "core/model/documents/documents.h"
 #include "core/model/graph/marks.h"
+#include "core/model/graph/object_membership.h"
 #include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_systems.h"
@@ -15,8 +16,10 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/menu_predicates.h"
+#include "core/tools/interaction/delete_selection.h"
 #include "tests/support/page_test.h"
 #include "tests/support/program_constructions.h"
+#include "tests/support/sketch_invariants_check.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -137,6 +140,77 @@ TEST_F(CurrentSystem, TheMarkedDefinedSystemComesFirst) {
   marked->defined = 0;
   EXPECT_EQ(CurrentCoordinateSystem(), first) << "an undefined marked system gives way";
   marked->defined = 1;
+}
+
+// The current system as a walk over the whole sketch in its order finds it.
+ObjectRecord* SystemByWalk(const SketchRecord* sketch) {
+  const MarkSlot& marked = sketch->marks.roles[kCurrentCoordinateSystemMark];
+  if (marked.state == kMarkSet && marked.object != nullptr && marked.object->defined != 0) return marked.object;
+  ObjectRecord* last = nullptr;
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    if (object->objectClass != kCoordinateSystemClass || object->defined == 0) continue;
+    if (object->hidden == kShown) return object;
+    last = object;
+  }
+  return last;
+}
+
+// For 0 to 3 systems, every mix of shown, hidden and undefined ones, unmarked or with each one
+// marked, gives the walk's answer; also once a deleted system has come back by Undo, so that it
+// is the newest in its layer's ring though not the last in the sketch, and as states change
+// with the sketch's list left as it is.
+TEST_F(CurrentSystem, GivesTheAnswerOfAWalkOverTheSketch) {
+  enum State { kShownState, kHiddenState, kUndefinedState, kStateCount };
+  for (int count = 0; count <= 3; ++count) {
+    for (const bool restored : {false, true}) {
+      if (restored && count < 2) continue;
+      SCOPED_TRACE(::testing::Message() << count << " systems" << (restored ? ", the first deleted and restored" : ""));
+      SetCurrentSketch(nullptr, nullptr);
+      FreeDocumentRecord(document);
+      std::tie(document, sketch) = NewDocumentWithPage();
+      (void)ProgramFreePoint(0, 0);
+      std::vector<ObjectRecord*> built;
+      for (int i = 0; i < count; ++i) {
+        ObjectRecord* system = ProgramSquareGrid(100.0 + 200.0 * i, 200, 20).system;
+        ASSERT_NE(system, nullptr);
+        built.push_back(system);
+        (void)ProgramFreePoint(50.0 * i, 400);
+      }
+      if (restored) {
+        EXPECT_EQ(CurrentCoordinateSystem(), built[0]) << "the first of the shown ones";
+        SelectOnly({built[0]});
+        ASSERT_EQ(DeleteSelection(), kResultSuccess);
+        EXPECT_EQ(CurrentCoordinateSystem(), built[1]) << "the first one deleted";
+        ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
+        EXPECT_EQ(CurrentCoordinateSystem(), built[0]) << "the first one back";
+        ASSERT_TRUE(IsInSketch(built[0]));
+        const std::int32_t layer = ObjectDrawLayer(built[0]);
+        ASSERT_EQ(sketch->layerRings[layer], built[0]) << "the restored system is the ring's newest";
+        DeselectAll();
+      }
+      int combinations = 1;
+      for (int i = 0; i < count; ++i) combinations *= kStateCount;
+      for (int combination = 0; combination < combinations; ++combination) {
+        int rest = combination;
+        for (ObjectRecord* system : built) {
+          const int state = rest % kStateCount;
+          rest /= kStateCount;
+          system->hidden = state == kHiddenState ? kHiddenByUser : kShown;
+          system->defined = state == kUndefinedState ? 0 : 1;
+        }
+        for (int marked = -1; marked < count; ++marked) {
+          sketch->marks.roles[kCurrentCoordinateSystemMark] =
+              marked < 0 ? MarkSlot{nullptr, kMarkEmpty} : MarkSlot{built[static_cast<std::size_t>(marked)], kMarkSet};
+          EXPECT_EQ(CurrentCoordinateSystem(), SystemByWalk(sketch)) << "states " << combination << ", marked " << marked;
+        }
+      }
+      sketch->marks.roles[kCurrentCoordinateSystemMark] = MarkSlot{nullptr, kMarkEmpty};
+      for (ObjectRecord* system : built) {
+        system->hidden = kShown;
+        system->defined = 1;
+      }
+    }
+  }
 }
 
 }  // namespace
