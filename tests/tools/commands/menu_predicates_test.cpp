@@ -17,6 +17,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/interaction/delete_selection.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/page_test.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/sketch_invariants_check.h"
@@ -211,6 +212,26 @@ TEST_F(CurrentSystem, GivesTheAnswerOfAWalkOverTheSketch) {
       }
     }
   }
+}
+
+// Without memory to keep the order of the systems, the answer is still the walk's.
+TEST_F(CurrentSystem, WithoutMemoryForTheOrderStillGivesTheWalksAnswer) {
+  ObjectRecord* first = ProgramSquareGrid(100, 200, 20).system;
+  ObjectRecord* second = ProgramSquareGrid(300, 200, 20).system;
+  ObjectRecord* third = ProgramSquareGrid(500, 200, 20).system;
+  ASSERT_NE(third, nullptr);
+  sketch->marks.roles[kCurrentCoordinateSystemMark] = MarkSlot{nullptr, kMarkEmpty};
+  first->hidden = kHiddenByUser;
+  ASSERT_NE(ProgramFreePoint(0, 0), nullptr);  // a new object: the kept order is found again
+  FailingAllocator allocator;
+  allocator.FailNext(1);
+  const std::uint64_t failures = CoreMemoryFailures();
+  EXPECT_EQ(CurrentCoordinateSystem(), second);
+  EXPECT_GT(CoreMemoryFailures(), failures) << "the order could not be kept";
+  allocator.Heal();
+  EXPECT_EQ(CurrentCoordinateSystem(), second) << "and with memory again";
+  first->hidden = kShown;
+  EXPECT_EQ(CurrentCoordinateSystem(), first);
 }
 
 }  // namespace
