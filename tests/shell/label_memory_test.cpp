@@ -1,8 +1,9 @@
 // Labels set by a person while memory runs out, in the running program: the text tool's click
-// that shows a label and Label on several objects each say there is not enough memory, once; an
-// object that could not take its label keeps the one it had (its text, its level and whether it
-// shows), so that nothing is left half-labelled. A new point whose automatic label memory cannot
-// show is kept with its label hidden, and the person is told once the click is over.
+// that shows a label, Label on several objects, the Properties sheet's label page and Label on
+// one object each say there is not enough memory, once; an object that could not take its label
+// keeps the one it had (its text, its level and whether it shows), so that nothing is left
+// half-labelled. A new point whose automatic label memory cannot show is kept with its label
+// hidden, and the person is told once the click is over.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -217,6 +218,11 @@ TEST(LabelsWithoutMemory, EachWayOfLabellingSaysSoOnceAndKeepsTheOldLabels) {
         EXPECT_EQ(after, c.asked) << "met no failure: every object has the label asked for";
         EXPECT_TRUE(t.program.alerts.Alerts().empty()) << told;
         EXPECT_EQ(t.sketch->undoHead != head, c.step) << "the labelling is a step where it is one";
+        if (c.step && t.sketch->undoHead != head) {
+          t.Command(kUndoRow);
+          PumpEvents(5);
+          EXPECT_EQ(LabelsOf(t), before) << "Undo gives back the labels of before";
+        }
         break;
       }
       int kept = 0;
