@@ -283,14 +283,10 @@ TEST(LabelsWithoutMemory, ANewPointWhoseLabelCannotBeShownIsKeptWithItsLabelHidd
     UndoRecord* const head = t.sketch->undoHead;
     const std::size_t count = made(t).size();
     t.program.alerts.Clear();
-    bool metFailure = false;
-    {
-      FailingAllocator allocator(FailingAllocator::Cushion::kFull);
-      allocator.FailFromRequest(request);
+    const bool metFailure = MeetsFailureFrom(request, [&] {
       t.Click(at);
       PumpEvents(20);
-      metFailure = allocator.Failures() + allocator.AbsorbedFailures() != 0;
-    }
+    });
     PumpEvents(20);
     const std::vector<RecordedAlert> alerts = t.program.alerts.Alerts();
     if (t.sketch->undoHead == head) {
