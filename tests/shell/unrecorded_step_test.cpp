@@ -199,16 +199,10 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
     for (int request = 1;; ++request) {
       SCOPED_TRACE("request " + std::to_string(request) + " fails");
       t.program.alerts.Clear();
-      bool metFailure = false;
-      {
-        // The cushion is there, as it is when a command is allowed to run; every request from
-        // the chosen one on fails, so that the cushion gives way and the failure reaches the core.
-        FailingAllocator allocator(FailingAllocator::Cushion::kFull);
-        allocator.FailFromRequest(request);
+      const bool metFailure = MeetsFailureFrom(request, [&] {
         c.command(t);
         PumpEvents(20);
-        metFailure = allocator.Failures() + allocator.AbsorbedFailures() != 0;
-      }
+      });
       PumpEvents(20);
       const SketchState after = StateOf(t);
       if (after.undoHead != before.undoHead) {
@@ -250,13 +244,7 @@ int RefusalsBeforeTheStep(ViewUnderTest& t, const std::function<void()>& command
   for (int request = 1;; ++request) {
     SCOPED_TRACE("request " + std::to_string(request) + " fails");
     t.program.alerts.Clear();
-    bool metFailure = false;
-    {
-      FailingAllocator allocator(FailingAllocator::Cushion::kFull);
-      allocator.FailFromRequest(request);
-      command();
-      metFailure = allocator.Failures() + allocator.AbsorbedFailures() != 0;
-    }
+    const bool metFailure = MeetsFailureFrom(request, command);
     PumpEvents(20);
     if (t.sketch->undoHead != head) {
       EXPECT_TRUE(t.program.alerts.Alerts().empty()) << "the step was made";

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "core/foundation/memory.h"
 
@@ -53,3 +54,14 @@ class FailingAllocator {
   const SystemAllocator* previous_;
   bool cushionWasHeld_;
 };
+
+// Runs work while every request from the request-th on fails, with the cushion full as it is when
+// a press or a command may run, so that the cushion gives way and the failure reaches the core.
+// Answers whether work met a failure (the cushion's own included): once it meets none, every
+// request work makes has been tried.
+inline bool MeetsFailureFrom(int request, const std::function<void()>& work) {
+  FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+  allocator.FailFromRequest(request);
+  work();
+  return allocator.Failures() + allocator.AbsorbedFailures() != 0;
+}

@@ -177,14 +177,9 @@ ResultCode LabelCommand(std::uint32_t) {
   if (CurrentSketch->selectionHead->selectionLink != nullptr) {
     RelabelSelectedObjects();
   } else {
-    ObjectRecord* object = CurrentSketch->selectionHead;
-    const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
-    // Without memory for its block the label stays hidden: the refusal is told, no sheet opened.
-    if (allowed != nullptr && allowed(object)) {
-      const ResultCode shown = SetLabelShown(object, true, true);
-      if (shown != kResultSuccess) return shown;  // told by the menu
-    }
-    (void)PropertiesCommand(kPropertiesLabelPage);  // answers 0 always
+    // The sheet opens on the label page with the label shown, as a change of its own: Cancel
+    // hides it again, and without memory for it the person is told and no sheet opens.
+    (void)RunPropertiesDialog(CurrentSketch->selectionHead, kPropertiesLabelPage, nullptr, false, true);  // it keeps its changes
   }
   MarkCommandGroupDirty(kGroupSelection);
   MarkCommandGroupDirty(kGroupTextStyle);

@@ -21,6 +21,7 @@
 #include "core/services/views.h"
 #include "core/text/descriptions/fixed_prompts.h"
 #include "core/tools/buttons/animation_page.h"
+#include "core/tools/dialogs/page_triples.h"
 #include "core/tools/dialogs/properties_undo.h"
 #include "core/tools/interaction/object_picking.h"
 #include "core/tools/interaction/toolbox.h"
@@ -43,11 +44,22 @@ CORE_STATE(Open);
 std::int32_t LastPage = kObjectPage;
 CORE_STATE(LastPage);
 
-void BuildPages(OpenSheet* sheet, ObjectRecord* object, std::int32_t startPage) {
+// False when memory ran short for a page the object has, or for the state Cancel and Undo give
+// back (an object just made needs none: taking it away undoes the sheet).
+bool BuildPages(OpenSheet* sheet, ObjectRecord* object, std::int32_t startPage) {
   sheet->object = object;
+  bool built = true;
   for (std::int32_t page = 0; page < kPropertiesPageCount; ++page) {
-    sheet->record.pages[page] =
-        PropertiesPageApplies(object, page) ? BuildPageRecord(PropertiesPageTriple(page), object) : nullptr;
+    const bool applies = PropertiesPageApplies(object, page);
+    sheet->record.pages[page] = applies ? BuildPageRecord(PropertiesPageTriple(page), object) : nullptr;
+    if (applies && sheet->record.pages[page] == nullptr) built = false;
+  }
+  // The label page holds its text and style in records of their own; without them it could
+  // neither show nor change the label.
+  const DialogValue* labelValues = sheet->record.pages[kLabelPage];
+  if (labelValues != nullptr &&
+      (labelValues[kLabelPageText].value.pointer == nullptr || labelValues[kLabelPageStyle].value.pointer == nullptr)) {
+    built = false;
   }
   // Taken after loading, which may have worked out the label; the object shows while the sheet
   // is open, and its hidden state as it was comes from the object page.
@@ -61,6 +73,25 @@ void BuildPages(OpenSheet* sheet, ObjectRecord* object, std::int32_t startPage) 
   const auto* text = labelPage != nullptr ? static_cast<const char*>(labelPage[kLabelPageText].value.pointer) : nullptr;
   std::strncpy(sheet->label, text != nullptr ? text : "", sizeof sheet->label - 1);
   sheet->label[sizeof sheet->label - 1] = '\0';
+  return built && (sheet->haveBefore || sheet->newObject);
+}
+
+// Shows the label of the sheet's object as part of what the sheet changes (Cancel hides it again,
+// OK keeps it in the sheet's step), and loads the label page again so that it holds the label
+// now shown. False when memory ran short for either.
+bool ShowLabelOnSheet(OpenSheet* sheet) {
+  ObjectRecord* object = sheet->object;
+  DialogValue* labelPage = sheet->record.pages[kLabelPage];
+  const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
+  if (labelPage == nullptr || allowed == nullptr || !allowed(object) || IsLabelShown(object)) return true;
+  if (SetLabelShown(object, true, true) != kResultSuccess) return false;
+  ReloadPageRecord(PropertiesPageTriple(kLabelPage), object, labelPage);
+  if (labelPage[kLabelPageText].value.pointer == nullptr || labelPage[kLabelPageStyle].value.pointer == nullptr) {
+    return false;
+  }
+  std::strncpy(sheet->label, static_cast<const char*>(labelPage[kLabelPageText].value.pointer), sizeof sheet->label - 1);
+  sheet->label[sizeof sheet->label - 1] = '\0';
+  return true;
 }
 
 constexpr std::int32_t kDefaultButtonLabelLevel = 6;
@@ -167,14 +198,18 @@ bool PicksInSketch() {
 
 }  // namespace
 
-bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notApplied, bool newObject) {
+bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notApplied, bool newObject, bool showLabel) {
   if (notApplied != nullptr) *notApplied = true;
   if (object == nullptr || Open != nullptr) return false;
   OpenSheet sheet{};
   sheet.newObject = newObject;
-  BuildPages(&sheet, object, page);
-  if (sheet.record.pages[kObjectPage] == nullptr) {
+  bool built = BuildPages(&sheet, object, page);
+  if (built && showLabel) built = ShowLabelOnSheet(&sheet);
+  if (!built || sheet.record.pages[kObjectPage] == nullptr) {
     (void)ClosePages(&sheet, false);  // nothing was stored, so nothing can fail to be kept
+    // A sheet that would show part of the object, or whose changes could not be taken back, is
+    // not opened; the person is told why.
+    if (!built) (void)AlertByCode(kResultOutOfMemory, false);  // OK is the only answer
     return false;
   }
   DeselectAll();
@@ -232,7 +267,8 @@ void SwitchPropertiesToObject(bool keepPage) {
   if (kept && CurrentSketch != nullptr && CurrentSketch->document != nullptr) {
     SetDocumentModified(CurrentSketch->document, 1);
   }
-  BuildPages(sheet, picked, keepPage ? shown : kObjectPage);
+  // Pages short of memory are left out of the sheet; what it could not build it cannot change.
+  (void)BuildPages(sheet, picked, keepPage ? shown : kObjectPage);
   (void)SelectObject(picked);  // the layer it draws in is not needed
   UpdateSketchViews(false);
 }

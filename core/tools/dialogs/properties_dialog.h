@@ -15,8 +15,11 @@ inline constexpr std::int32_t kPropertiesHelpTopic = 6;
 // Runs the sheet on the object, opening the page (the object page when that one does not
 // apply). True when it ended with OK; *notApplied (optional) is true unless the sheet applied.
 // OK keeps the changes as a step of their own unless newObject says the object was only just
-// made, when its creation holds them.
-bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notApplied, bool newObject = false);
+// made, when its creation holds them. showLabel shows the object's label as the sheet opens, a
+// change of the sheet's like any other. Without memory for the pages, for the state Cancel gives
+// back or for the label shown, the sheet is not opened and the person is told.
+bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notApplied, bool newObject = false,
+                         bool showLabel = false);
 // Runs the sheet on an object just made, opening the page; what is changed there belongs to the
 // object's creation, which is its one step. Cancel takes the object away again, with its creation
 // step when recorded says there is one, and answers null; OK answers the object, left the only

@@ -241,6 +241,31 @@ TEST(PropertiesSheet, LabelFromTheMenuBarTakesTheTypedLabelAndEnter) {
   EXPECT_EQ(Label(point), "Zed");
 }
 
+// Label... shows the label as the sheet opens; Cancel takes that back with the rest, and keeps
+// no step.
+TEST(PropertiesSheet, LabelFromTheMenuBarThenCancelLeavesTheLabelHidden) {
+  Program t;
+  ObjectRecord* point = SelectedPoint(120, 140, "A");
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ASSERT_EQ(SetLabelShown(point, false, true), kResultSuccess);
+  }
+  UndoRecord* undoBefore = FrontSketch->undoHead;
+  CMainFrame* frame = t.program.app.MainFrame();
+  bool shownWhileOpen = false;
+  ShownWindowWork sheet("the Properties sheet", OpenSheet, [&](CPropDlg* shown) {
+    shownWhileOpen = IsLabelShown(point);
+    shown->reject();
+  });
+  ASSERT_TRUE(ChooseFromMenuBar(frame, frame->CoreItemOfRow(kLabelRow)));
+  PumpEvents(5);
+  ASSERT_TRUE(sheet.done);
+  EXPECT_TRUE(shownWhileOpen) << "the label shows while the sheet is open";
+  EXPECT_FALSE(IsLabelShown(point)) << "Cancel hides it again";
+  EXPECT_EQ(Label(point), "A");
+  EXPECT_EQ(FrontSketch->undoHead, undoBefore) << "Cancel keeps no step";
+}
+
 TEST(PropertiesSheet, CancelLeavesTheObjectAsItWasAfterLiveChanges) {
   Program t;
   ObjectRecord* point = SelectedPoint(80, 90, "B");
