@@ -112,11 +112,10 @@ const StackNode* EditedLines(const ViewUnderTest& t) {
   return node != nullptr && node->kind == kMarkupStack ? MarkupPrivate<StackNode>(node) : nullptr;
 }
 
-// Return in a wrapped caption whose table of line breaks is full, so that the new line's entry
-// needs memory: without it the break is told and the lines stay as they were; with it the break
-// goes where the caret is and the lines wrapped after it keep their own breaks (a word that
-// wrapped stays on its line, its space put back where it was).
-TEST(CaptionEditWithoutMemory, ReturnWithoutRoomForTheBreakLeavesTheLinesAsTheyWere) {
+// Return in a wrapped caption below empty lines, each request failing alone in turn: the break
+// is made where the caret is and the wrapped lines after it keep their own breaks (a word that
+// wrapped stays on its line, its space put back where it was), or it is told and the text stays.
+TEST(CaptionEditWithoutMemory, ReturnInAWrappedCaptionIsMadeAtTheCaretOrTold) {
   struct Case {
     const char* what;
     int rights;  // presses of Right from the start of the text before Return
@@ -138,7 +137,7 @@ TEST(CaptionEditWithoutMemory, ReturnWithoutRoomForTheBreakLeavesTheLinesAsTheyW
     const StackNode* lines = EditedLines(t);
     ASSERT_NE(lines, nullptr) << "the caption is a stack of lines";
     ASSERT_GT(lines->breakCount, 2) << "the words wrapped";
-    // Then empty lines at the start until the table is full.
+    // Then empty lines at the start until the table of breaks is full.
     for (int guard = 0; guard < 200 && lines->breakCount < lines->breakCapacity; ++guard) {
       Key(t, Qt::Key_Home);
       Key(t, Qt::Key_Return);
@@ -158,8 +157,7 @@ TEST(CaptionEditWithoutMemory, ReturnWithoutRoomForTheBreakLeavesTheLinesAsTheyW
     for (std::size_t right = 0; right < caret - newLines; ++right) Key(t, Qt::Key_Right);
     std::string expected = before;
     expected.insert(caret, "\r\n");
-    // One request fails at a time, each in turn, so that a failure no later one covers up is
-    // met alone: a break the table has no room for among them.
+    // One request fails at a time, so that no later failure covers up one that went untold.
     int refused = 0;
     for (int request = 1;; ++request) {
       SCOPED_TRACE("request " + std::to_string(request) + " fails");
