@@ -38,6 +38,14 @@ bool EnsureBreakCapacity(StackNode* stack, std::int32_t entries) {
   return true;
 }
 
+// Makes room in a stack's break table for a value inserted before line, so that the insertion
+// cannot fail once the lines have changed; a stack without a table holds only hard breaks and
+// needs none.
+bool RoomForBreakAt(MarkupNode* node, std::int32_t line) {
+  StackNode* stack = Stack(node);
+  return stack->breaks == nullptr || EnsureBreakCapacity(stack, std::max(stack->breakCount, line) + 1);
+}
+
 void FreeBreakTable(StackNode* stack) {
   FreeCoreMemory(stack->breaks);
   stack->breaks = nullptr;
@@ -390,10 +398,14 @@ void StackWalkRange(MarkupNode* node, MarkupWalker* walker) {
     if (WalkEntersChild(walker, position, positions)) {
       WalkChild(walker, line, position);
       if (walker->mode == kWalkLineBreak && !walker->stop && walker->firstHalf != nullptr) {
+        if (!RoomForBreakAt(node, index)) {
+          FailWalkWithHalves(walker);  // the line stays whole
+          break;
+        }
         MarkupReplaceChild(node, line, walker->firstHalf);
         MarkupInsertChildBefore(node, walker->secondHalf, walker->firstHalf->next);
         MarkupNodeFree(line);
-        InsertLineBreakValue(node, index, kHardBreak);
+        (void)InsertLineBreakValue(node, index, kHardBreak);  // within the room made
         walker->firstHalf = nullptr;
         walker->secondHalf = nullptr;
         walker->stop = true;
@@ -424,14 +436,14 @@ void StackWalkRange(MarkupNode* node, MarkupWalker* walker) {
           PlaceBesideElement(line, walker, false);
           break;
         case kWalkLineBreak: {
-          MarkupNode* empty = MarkupNodeNew(kMarkupEmpty, nullptr, 0);
           walker->stop = true;
+          MarkupNode* empty = RoomForBreakAt(node, index + 1) ? MarkupNodeNew(kMarkupEmpty, nullptr, 0) : nullptr;
           if (empty == nullptr) {
             walker->failed = true;
             break;
           }
           MarkupInsertChildBefore(node, empty, following);
-          InsertLineBreakValue(node, index + 1, kHardBreak);
+          (void)InsertLineBreakValue(node, index + 1, kHardBreak);  // within the room made
           break;
         }
         default:

@@ -13,7 +13,9 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/editor/text_editor.h"
+#include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"
+#include "core/text/markup/stack.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/view/fgt_view.h"
@@ -100,6 +102,91 @@ TEST(CaptionEditWithoutMemory, EachEditIsMadeOrToldAndTheTextStays) {
       ASSERT_NE(t.sketch->editor, nullptr) << "the caption stays open";
     }
     EXPECT_GT(refused, 0) << "the edit asked for memory";
+  }
+}
+
+// The stack of lines at the top of the caption being edited (below its style spans), or null.
+const StackNode* EditedLines(const ViewUnderTest& t) {
+  const MarkupNode* node = t.sketch->editor != nullptr ? t.sketch->editor->tree : nullptr;
+  while (node != nullptr && node->kind == kMarkupSpan) node = node->firstChild;
+  return node != nullptr && node->kind == kMarkupStack ? MarkupPrivate<StackNode>(node) : nullptr;
+}
+
+// Return in a wrapped caption below empty lines, each request failing alone in turn: the break
+// is made where the caret is and the wrapped lines after it keep their own breaks (a word that
+// wrapped stays on its line, its space put back where it was), or it is told and the text stays.
+TEST(CaptionEditWithoutMemory, ReturnInAWrappedCaptionIsMadeAtTheCaretOrTold) {
+  struct Case {
+    const char* what;
+    int rights;  // presses of Right from the start of the text before Return
+  };
+  const Case cases[] = {
+      {"within the first line", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewUnderTest t;
+    t.ChooseTool(kToolText);
+    t.Click(QPoint(100, 100));
+    for (const char letter : std::string("ab")) Key(t, 0, QString(QChar(letter)));
+    Key(t, Qt::Key_Return);
+    // Words enough to wrap over a few lines of the caption's width.
+    for (int word = 0; word < 40; ++word) {
+      for (const char letter : std::string("word ")) Key(t, 0, QString(QChar(letter)));
+    }
+    const StackNode* lines = EditedLines(t);
+    ASSERT_NE(lines, nullptr) << "the caption is a stack of lines";
+    ASSERT_GT(lines->breakCount, 2) << "the words wrapped";
+    // Then empty lines at the start until the table of breaks is full.
+    for (int guard = 0; guard < 200 && lines->breakCount < lines->breakCapacity; ++guard) {
+      Key(t, Qt::Key_Home);
+      Key(t, Qt::Key_Return);
+      lines = EditedLines(t);
+      ASSERT_NE(lines, nullptr);
+    }
+    ASSERT_EQ(lines->breakCount, lines->breakCapacity) << "the table of breaks is full";
+    const std::string before = Edited(t);
+    // The plain text ends a line with two characters, a position of the caret with one.
+    const std::size_t first = before.find("ab");
+    const std::size_t newLines = first / 2;
+    std::string emptyLines;
+    for (std::size_t line = 0; line < newLines; ++line) emptyLines += "\r\n";
+    ASSERT_EQ(before.substr(0, first), emptyLines) << "only empty lines come before the first letters";
+    const std::size_t caret = first + static_cast<std::size_t>(c.rights);
+    Key(t, Qt::Key_Home);
+    for (std::size_t right = 0; right < caret - newLines; ++right) Key(t, Qt::Key_Right);
+    std::string expected = before;
+    expected.insert(caret, "\r\n");
+    // One request fails at a time, so that no later failure covers up one that went untold.
+    int refused = 0;
+    for (int request = 1;; ++request) {
+      SCOPED_TRACE("request " + std::to_string(request) + " fails");
+      t.program.alerts.Clear();
+      bool metFailure = false;
+      std::string after;
+      {
+        FailingAllocator allocator;
+        allocator.FailOnlyRequest(request);
+        Key(t, Qt::Key_Return);
+        metFailure = allocator.Failures() + allocator.AbsorbedFailures() != 0;
+        after = Edited(t);
+      }
+      PumpEvents(5);
+      if (after == before) {
+        ASSERT_TRUE(metFailure) << "Return did nothing without a failure";
+        ++refused;
+        ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
+        EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
+        ASSERT_NE(t.sketch->editor, nullptr) << "the caption stays open";
+        continue;
+      }
+      EXPECT_TRUE(t.program.alerts.Alerts().empty()) << "the break was made";
+      ASSERT_EQ(after, expected) << "one new line at the caret, the rest as it was";
+      if (!metFailure) break;  // every request Return makes was tried
+      Key(t, Qt::Key_Backspace);
+      ASSERT_EQ(Edited(t), before) << "Backspace joins the lines again";
+    }
+    EXPECT_GT(refused, 0) << "the break asked for memory";
   }
 }
 
