@@ -106,6 +106,28 @@ bool BeginProgressFeedback(std::int32_t message, std::int32_t range, bool cancel
   return true;
 }
 
+namespace {
+
+void ShowWaitCursor(ProgressRecord* record) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  record->waitCursorShown = true;
+  char text[256];
+  GetIndexedString(kProgressTextGroup, record->message, text, sizeof text);
+  ShowStatusBarText(text);
+}
+
+}  // namespace
+
+bool BeginBusyFeedback(std::int32_t message, ProgressRecord** record) {
+  if (!BeginProgressFeedback(message, 0, false, record)) return false;
+  if (QApplication::instance() == nullptr) return true;
+  ShowWaitCursor(*record);
+  // The dialog that asked for the work has closed: its place is painted again, and the text
+  // shown, before the work holds the event loop.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return true;
+}
+
 bool StepProgressFeedback(std::int32_t step, ProgressRecord* record) {
   if (record == nullptr) return true;
   const std::uint32_t now = CurrentTickCount();
@@ -125,11 +147,7 @@ bool StepProgressFeedback(std::int32_t step, ProgressRecord* record) {
       record->dialog->show();
     }
   } else if (!record->waitCursorShown && elapsed >= kWaitCursorAfter && QApplication::instance() != nullptr) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    record->waitCursorShown = true;
-    char text[256];
-    GetIndexedString(kProgressTextGroup, record->message, text, sizeof text);
-    ShowStatusBarText(text);
+    ShowWaitCursor(record);
   }
   if (step > 0) record->done = step < record->range - record->done ? record->done + step : std::max(record->range, 0);
   // Steps told between refreshes add up and show at the next; the last step of a range shows

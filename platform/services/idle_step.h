@@ -14,3 +14,10 @@ std::int32_t RunIdleStep(std::int32_t idleCount);
 // it closes; without one, texts are dropped.
 using StatusLine = void (*)(const QString& text);
 void SetStatusLine(StatusLine line);
+
+// The feedback of a long operation that cannot tell its steps (a picture or a web page being
+// written): the wait cursor and the text of item message of string group 19 in the status line,
+// shown at once. EndProgressFeedback (core/services/feedback.h) takes them away; false and
+// *record null when the record cannot be made.
+struct ProgressRecord;
+bool BeginBusyFeedback(std::int32_t message, ProgressRecord** record);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/files/document_file.h"
+#include "core/files/file_progress.h"
 #include "core/files/web_page_export.h"
 #include "core/foundation/memory.h"
 #include "core/model/drawing/sketch_extents.h"
@@ -18,9 +19,11 @@
 #include "core/model/sketch/status_prompt.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/documents.h"
+#include "core/services/feedback.h"
 #include "core/text/editor/text_editor.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/undo/undo_command.h"
+#include "platform/services/idle_step.h"
 #include "platform/services/links.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/document/document_view.h"
@@ -59,6 +62,17 @@ constexpr ResultCode kEarlierScript = 38;
                                       QStringLiteral("fgk")};
   if (std::find(std::begin(kReadable), std::end(kReadable), extension) == std::end(kReadable)) return kNotADocument;
   return code;
+}
+
+// A picture or web page of a large sketch takes seconds to write and tells no steps: the wait
+// cursor and the saving text show for the whole of it, and are gone before any alert after it.
+template <typename Work>
+ResultCode WithBusyFeedback(Work work) {
+  ProgressRecord* busy = nullptr;
+  (void)BeginBusyFeedback(kProgressSaving, &busy);  // without the record the export goes on unshown
+  const ResultCode result = work();
+  EndProgressFeedback(busy);
+  return result;
 }
 
 }  // namespace
@@ -205,7 +219,9 @@ bool CScribbleDoc::ExportWebPage(const QString& path) {
   // The document stays what it was: the next plain save writes its own kind to its own path.
   kind_ = OwnKind();
   const QByteArray local = QFile::encodeName(path);
-  lastResult_ = WithSketchCurrent(GetSketch(), [&] { return SaveWebPageFile(local.constData(), record_); });
+  lastResult_ = WithBusyFeedback([&] {
+    return WithSketchCurrent(GetSketch(), [&] { return SaveWebPageFile(local.constData(), record_); });
+  });
   InvalidateViews();
   if (lastResult_ >= kFirstFatalResult) {
     ReportFileResult(lastResult_, path);
@@ -228,9 +244,11 @@ bool CScribbleDoc::ExportWebPage(const QString& path) {
 bool CScribbleDoc::SavePicture(const char* local, const QString& path, SaveKind kind) {
   // The document goes on as it was: its name, kind and changes stay.
   kind_ = OwnKind();
-  lastResult_ = SaveSketchPicture(GetSketch(), local,
-                                  kind == SaveKind::kEnhancedMetafile ? PictureFileKind::kEnhancedMetafile
-                                                                      : PictureFileKind::kPlaceableMetafile);
+  lastResult_ = WithBusyFeedback([&] {
+    return SaveSketchPicture(GetSketch(), local,
+                             kind == SaveKind::kEnhancedMetafile ? PictureFileKind::kEnhancedMetafile
+                                                                 : PictureFileKind::kPlaceableMetafile);
+  });
   if (lastResult_ >= kFirstFatalResult) {
     ReportFileResult(lastResult_, path);
     return false;
