@@ -67,7 +67,7 @@ constexpr ResultCode kEarlierScript = 38;
 // A picture or web page of a large sketch takes seconds to write and tells no steps: the wait
 // cursor and the saving text show for the whole of it, and are gone before any alert after it.
 template <typename Work>
-ResultCode WithBusyFeedback(Work work) {
+[[nodiscard]] ResultCode WithBusyFeedback(Work work) {
   ProgressRecord* busy = nullptr;
   (void)BeginBusyFeedback(kProgressSaving, &busy);  // without the record the export goes on unshown
   const ResultCode result = work();
