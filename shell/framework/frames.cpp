@@ -64,6 +64,9 @@ void MdiChildFrame::closeEvent(QCloseEvent* event) {
 }
 
 MdiMainFrame::MdiMainFrame() : mdi_(new QMdiArea(this)) {
+  // When the active window closes, the one active before it takes its place (the area's own
+  // choice would be the window opened first).
+  mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   setCentralWidget(mdi_);
   statusBar();
   MainFrame = this;

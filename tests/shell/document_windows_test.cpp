@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core/model/documents/document_record.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/model/sketch/sketch_record.h"
 #include "platform/menus/menu_manager.h"
 #include "shell/app/child_frame.h"
@@ -21,6 +22,7 @@
 #include "shell/document/scribble_doc.h"
 #include "shell/app/shell_rows.h"
 #include "shell/view/fgt_view.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/sample_documents.h"
@@ -164,6 +166,34 @@ TEST(DocumentWindows, TheWindowMenuListsTheOpenWindowsAndActivatesTheOneChosen) 
   items = listed();
   ASSERT_EQ(items.size(), 2u);
   EXPECT_TRUE(items[0]->isChecked());
+}
+
+// File > Close of the front window makes the window that was in front before it the active one,
+// the one the person last worked in, and not the window opened first.
+TEST(DocumentWindows, ClosingTheFrontWindowActivatesTheOneThatWasActiveBeforeIt) {
+  Program t;
+  t.NewDocument();
+  t.NewDocument();
+  const QList<QMdiSubWindow*> windows = Area(t.program)->subWindowList(QMdiArea::CreationOrder);
+  ASSERT_EQ(windows.size(), 3);
+  CMainFrame* frame = t.program.app.MainFrame();
+  QAction* close = frame->CoreItemOfRow(kCloseRow);
+  ASSERT_NE(close, nullptr);
+  // Worked in last: the newest, after the second; closing the newest leaves the second.
+  ASSERT_EQ(Area(t.program)->activeSubWindow(), windows[2]);
+  ASSERT_TRUE(ChooseFromMenuBar(frame, close));
+  PumpEvents(30);
+  ASSERT_EQ(Area(t.program)->subWindowList().size(), 2);
+  EXPECT_EQ(Area(t.program)->activeSubWindow(), windows[1]);
+  // The first chosen from the Window menu's order, then the second made active again and closed:
+  // the first comes back.
+  Area(t.program)->setActiveSubWindow(windows[0]);
+  Area(t.program)->setActiveSubWindow(windows[1]);
+  PumpEvents(10);
+  ASSERT_TRUE(ChooseFromMenuBar(frame, close));
+  PumpEvents(30);
+  ASSERT_EQ(Area(t.program)->subWindowList().size(), 1);
+  EXPECT_EQ(Area(t.program)->activeSubWindow(), windows[0]);
 }
 
 // The size a document kept for its window: kept when there is room; a tiny one opens usable.
