@@ -193,10 +193,14 @@ double FreshProcessMillisecondsPerChainRecompute(std::int64_t count) {
 void BM_RecomputeChainAfterDocumentReadAndWrite(benchmark::State& state) {
   const std::int64_t count = state.range(0);
   const int rounds = count >= 1000000 ? 20 : 200;
-  const double fresh = FreshProcessMillisecondsPerChainRecompute(count);
+  // Fresh and after are taken in turn, three times, and the least of each kept, so that a burst
+  // of load on the machine during one of them does not pass for a slowdown.
+  double fresh = -1;
   double after = -1;
   for (auto _ : state) {
-    {
+    for (int trial = 0; trial < 3; ++trial) {
+      const double freshNow = FreshProcessMillisecondsPerChainRecompute(count);
+      if (freshNow > 0 && (fresh <= 0 || freshNow < fresh)) fresh = freshNow;
       SampleDocument sample;
       sample.BuildMidpointChain(50000);
       for (int pass = 0; pass < 5; ++pass) {
@@ -229,8 +233,9 @@ void BM_RecomputeChainAfterDocumentReadAndWrite(benchmark::State& state) {
           return;
         }
       }
+      const double afterNow = MillisecondsPerChainRecompute(count, rounds);
+      if (afterNow > 0 && (after <= 0 || afterNow < after)) after = afterNow;
     }
-    after = MillisecondsPerChainRecompute(count, rounds);
   }
   if (fresh <= 0 || after <= 0) {
     state.SkipWithError("a recompute could not be timed");
@@ -239,7 +244,7 @@ void BM_RecomputeChainAfterDocumentReadAndWrite(benchmark::State& state) {
   state.counters["ms_fresh_process"] = fresh;
   state.counters["ms_after_documents"] = after;
   state.counters["ratio"] = after / fresh;
-  std::printf("\nchain of %lld: %.3f ms a recompute after the documents, %.3f ms in a fresh process, ratio %.2f (limit 1.2)\n",
+  std::printf("\nchain of %lld: %.3f ms a recompute after the documents, %.3f ms in a fresh process (least of 3 each), ratio %.2f (limit 1.2)\n",
               static_cast<long long>(count), after, fresh, after / fresh);
 }
 BENCHMARK(BM_RecomputeChainAfterDocumentReadAndWrite)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -90,6 +90,21 @@ std::vector<ObjectState> FrontState() {
   return state;
 }
 
+// Whether the sketch holds the same objects as before, each hidden as it was, and every point
+// moved by (dh, dv): what a drag of everything must leave.
+bool MovedBy(const std::vector<ObjectState>& before, const std::vector<ObjectState>& after, double dh, double dv) {
+  if (before.size() != after.size()) return false;
+  for (std::size_t n = 0; n < before.size(); ++n) {
+    ObjectState expected = before[n];
+    if (IsPointObject(expected.object)) {
+      expected.h += dh;
+      expected.v += dv;
+    }
+    if (!(after[n] == expected)) return false;
+  }
+  return true;
+}
+
 void Pass(int milliseconds) {
   QElapsedTimer clock;
   clock.start();
@@ -201,7 +216,7 @@ void BM_ScaleUndoOfEverything(benchmark::State& state) {
     step("undo of the second hide", choose(kUndoRow), &opened);
     step("select all", choose(kSelectAllRow), nullptr);
     step("drag of everything, 5 frames", [&] { DragEverything(view, 5); }, nullptr);
-    if (failure.empty() && FrontState() == opened) failure = "the drag moved nothing";
+    expect(MovedBy(opened, FrontState(), 8 * 5, 6 * 5), "the drag did not move every point by its offset");
     step("undo of the drag", choose(kUndoRow), &opened);
     step("select all", choose(kSelectAllRow), nullptr);
     step("clear", choose(kClearRow), nullptr);
