@@ -194,7 +194,7 @@ class WindowsMetafileWriter final : public MetafileSink {
     End(at);
   }
 
-  std::vector<std::uint8_t> Finish(int slotsUsed) override {
+  MetafileByteVector Finish(int slotsUsed) override {
     End(Begin(kMetaEof));
     // The header counts the file in 16-bit words with 32 bits, and the bits are handed on (to the
     // clipboard, to a placeable file) with a 32-bit byte count: a longer picture is refused whole

@@ -17,6 +17,7 @@
 #include "shell/app/shell_rows.h"
 #include "shell/document/scribble_doc.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/program_objects.h"
 #include "tests/support/sample_documents.h"
 
@@ -77,6 +78,31 @@ TEST(FormatLimitsInTheProgram, AFilledPolygonLongerThanAWindowsMetafileCountsIsR
   t.ExpectRefused("long.wmf", "Failed to save document.\nThe picture is too large for this format to hold.",
                   kPictureTooLargeForFormat);
   t.ExpectSaved("long.emf");
+}
+
+// Memory running out for a picture file's records: Save As of an enhanced and of a Windows
+// metafile, with every request as large as the growing metafile makes refused, is told as out of
+// memory, leaves neither the file nor a temporary one and the page as it was; with memory back
+// the same page saves.
+TEST(FormatLimitsInTheProgram, MemoryRunningOutForAPictureFileIsToldAndLeavesNoFile) {
+  SavingProgram t;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    for (int i = 0; i < 6000; ++i) ProgramPoint(40 + i % 300, 40 + (i / 300) * 3);
+  }
+  constexpr std::size_t kRefused = std::size_t{1} << 17;
+  {
+    FailingAllocator allocator;
+    allocator.FailRequestsOfAtLeast(kRefused);
+    for (const char* name : {"short.emf", "short.wmf"}) {
+      t.ExpectRefused(name, "There's not enough memory available to complete that operation.", kResultOutOfMemory);
+    }
+    EXPECT_GT(allocator.Failures(), 0);
+  }
+  for (const char* name : {"short.emf", "short.wmf"}) {
+    t.ExpectSaved(name);
+    EXPECT_GT(QFileInfo(QString::fromStdString(t.program.folder.PathOf(name))).size(), static_cast<qint64>(kRefused));
+  }
 }
 
 TEST(FormatLimitsInTheProgram, AsManyTextStylesAsADocumentIndexesSaveAndOneMoreIsRefusedInWords) {
