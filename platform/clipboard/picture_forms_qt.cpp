@@ -9,10 +9,12 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/foundation/little_endian.h"
 #include "core/model/objects/picture_images.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
@@ -37,8 +39,8 @@ QByteArray PngOf(const QImage& image) {
   return png;
 }
 
-QByteArray EnhancedMetafileOf(const ShortRect& area) {
-  const winapi::HENHMETAFILE metafile = CreateSketchEnhMetafile(area, nullptr);
+QByteArray EnhancedMetafileOf(const ShortRect& area, winapi::MetafileFailure* failure) {
+  const winapi::HENHMETAFILE metafile = CreateSketchEnhMetafile(area, nullptr, failure);
   if (metafile == nullptr) return QByteArray();
   QByteArray bytes(static_cast<qsizetype>(winapi::GetEnhMetaFileBits(metafile, 0, nullptr)), '\0');
   winapi::GetEnhMetaFileBits(metafile, static_cast<unsigned>(bytes.size()),
@@ -48,10 +50,10 @@ QByteArray EnhancedMetafileOf(const ShortRect& area) {
 }
 
 // The Windows metafile behind a placeable header, as other programs take it from a clipboard.
-QByteArray PlaceableMetafileOf(const ShortRect& area) {
+QByteArray PlaceableMetafileOf(const ShortRect& area, winapi::MetafileFailure* failure) {
   SketchPictureFrame frame{};
   if (!PrepareSketchMetafileFrame(area, nullptr, &frame)) return QByteArray();
-  const winapi::HMETAFILE metafile = SketchToWindowsMetafile(area, nullptr);
+  const winapi::HMETAFILE metafile = SketchToWindowsMetafile(area, nullptr, failure);
   if (metafile == nullptr) return QByteArray();
   const auto size = static_cast<qsizetype>(winapi::GetMetaFileBitsEx(metafile, 0, nullptr));
   QByteArray bytes(kPlaceableHeaderSize + size, '\0');
@@ -123,15 +125,30 @@ const std::array<QString, 3>& SketchPictureTypes() {
   return types;
 }
 
-QByteArray DrawnForm(std::size_t form, const ShortRect& area) {
+QByteArray DrawnFormBytes(std::size_t form, const ShortRect& area, winapi::MetafileFailure* failure) {
   switch (form) {
     case 0:
-      return EnhancedMetafileOf(area);
+      return EnhancedMetafileOf(area, failure);
     case 1:
-      return PlaceableMetafileOf(area);
+      return PlaceableMetafileOf(area, failure);
     default:
       return PngOf(ImageOf(area));
   }
+}
+
+// Another program asks for a form in the middle of whatever this one is doing: a form that
+// memory runs out for is not offered, and the person is told once the program is idle.
+QByteArray DrawnForm(std::size_t form, const ShortRect& area) {
+  winapi::MetafileFailure failure = winapi::MetafileFailure::kNone;
+  QByteArray bytes;
+  try {
+    bytes = DrawnFormBytes(form, area, &failure);
+  } catch (const std::bad_alloc&) {
+    failure = winapi::MetafileFailure::kOutOfMemory;
+  }
+  if (failure != winapi::MetafileFailure::kOutOfMemory) return bytes;
+  AlertByCodeAtIdle(kResultOutOfMemory);
+  return QByteArray();
 }
 
 // The data of a copy of a sketch area: the picture forms are drawn when first asked for, with the

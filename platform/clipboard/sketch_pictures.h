@@ -35,9 +35,13 @@ bool PrepareSketchMetafileFrame(const ShortRect& area, winapi::HDC reference, Sk
 // metafile there as well.
 winapi::HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* fileName,
                                              winapi::MetafileFailure* failure = nullptr);
-winapi::HMETAFILE SketchToWindowsMetafile(const ShortRect& area, winapi::RECT* frame);
+winapi::HMETAFILE SketchToWindowsMetafile(const ShortRect& area, winapi::RECT* frame,
+                                          winapi::MetafileFailure* failure = nullptr);
+// The result a failure to make a metafile file is told by: kPictureTooLargeForFormat,
+// kResultOutOfMemory, or kStreamAccessDenied when it could not be written.
+[[nodiscard]] ResultCode MetafileFailureResult(winapi::MetafileFailure failure);
 // A 32-bit bitmap of the picture's size on white; null beyond kMostBitmapPixels.
 winapi::HBITMAP SketchToBitmap(const ShortRect& area);
-// kPictureTooLargeForFormat for a picture the format cannot hold; 100 when the metafile or its
-// memory cannot be made; else the file's result.
+// kPictureTooLargeForFormat for a picture the format cannot hold, kResultOutOfMemory when memory
+// runs out for the metafile; else the file's result.
 [[nodiscard]] ResultCode WritePlaceableMetafile(const ShortRect& area, const char* path);

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
+#include <new>
 
 #include "core/files/streams.h"
+#include "core/foundation/core_allocator.h"
 #include "core/model/drawing/drawing_passes.h"
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/sketch/current_sketch.h"
@@ -54,8 +55,9 @@ void DrawSketchIntoMetafile(winapi::HDC dc, const ShortRect& area, const SketchP
   EndPrintScaling(sketch);
 }
 
-std::nullptr_t NoRecording(winapi::MetafileFailure* failure) {
-  if (failure != nullptr) *failure = winapi::MetafileFailure::kNoRecording;
+// A metafile DC that cannot be made is memory that ran out.
+std::nullptr_t NoRecordingDc(winapi::MetafileFailure* failure) {
+  if (failure != nullptr) *failure = winapi::MetafileFailure::kOutOfMemory;
   return nullptr;
 }
 
@@ -73,7 +75,7 @@ winapi::HMETAFILE WindowsMetafileOf(const ShortRect& area, SketchPictureFrame* f
                                     winapi::MetafileFailure* failure = nullptr) {
   if (!PrepareCurrentPicture(area, frame, failure)) return nullptr;
   const winapi::HDC dc = winapi::CreateMetaFile(nullptr);
-  if (!dc) return NoRecording(failure);
+  if (!dc) return NoRecordingDc(failure);
   winapi::SetMapMode(dc, winapi::MM_ANISOTROPIC);
   winapi::SetWindowOrgEx(dc, 0, 0, nullptr);
   winapi::SetWindowExtEx(dc, frame->size.cx, frame->size.cy, nullptr);
@@ -127,7 +129,7 @@ winapi::HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* 
   SketchPictureFrame frame{};
   if (!PrepareCurrentPicture(area, &frame, failure)) return nullptr;
   const winapi::HDC dc = winapi::CreateEnhMetaFile(nullptr, fileName, &frame.frame, kDescription);
-  if (!dc) return NoRecording(failure);
+  if (!dc) return NoRecordingDc(failure);
   winapi::SetMapMode(dc, winapi::MM_ANISOTROPIC);
   winapi::SetWindowExtEx(dc, frame.size.cx, frame.size.cy, nullptr);
   winapi::SetViewportExtEx(dc, frame.viewportExtent.cx, frame.viewportExtent.cy, nullptr);
@@ -137,9 +139,21 @@ winapi::HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* 
   return winapi::CloseEnhMetaFile(dc, failure);
 }
 
-winapi::HMETAFILE SketchToWindowsMetafile(const ShortRect& area, winapi::RECT* frameOut) {
+ResultCode MetafileFailureResult(winapi::MetafileFailure failure) {
+  switch (failure) {
+    case winapi::MetafileFailure::kNone: return kResultSuccess;
+    case winapi::MetafileFailure::kTooLarge: return kPictureTooLargeForFormat;
+    case winapi::MetafileFailure::kOutOfMemory: return kResultOutOfMemory;
+    case winapi::MetafileFailure::kNoRecording:
+    case winapi::MetafileFailure::kNotWritten: break;
+  }
+  return kStreamAccessDenied;
+}
+
+winapi::HMETAFILE SketchToWindowsMetafile(const ShortRect& area, winapi::RECT* frameOut,
+                                          winapi::MetafileFailure* failure) {
   SketchPictureFrame frame{};
-  const winapi::HMETAFILE metafile = WindowsMetafileOf(area, &frame);
+  const winapi::HMETAFILE metafile = WindowsMetafileOf(area, &frame, failure);
   if (metafile != nullptr && frameOut != nullptr) *frameOut = frame.frame;
   return metafile;
 }
@@ -168,10 +182,14 @@ ResultCode WritePlaceableMetafile(const ShortRect& area, const char* path) {
   SketchPictureFrame frame{};
   winapi::MetafileFailure failure = winapi::MetafileFailure::kNone;
   const winapi::HMETAFILE metafile = WindowsMetafileOf(area, &frame, &failure);
-  if (metafile == nullptr) {
-    return failure == winapi::MetafileFailure::kTooLarge ? kPictureTooLargeForFormat : kResultOutOfMemory;
+  if (metafile == nullptr) return MetafileFailureResult(failure);
+  CoreVector<std::uint8_t> bits;
+  try {
+    bits.resize(winapi::GetMetaFileBitsEx(metafile, 0, nullptr));
+  } catch (const std::bad_alloc&) {
+    winapi::DeleteMetaFile(metafile);
+    return kResultOutOfMemory;
   }
-  std::vector<std::uint8_t> bits(winapi::GetMetaFileBitsEx(metafile, 0, nullptr));
   winapi::GetMetaFileBitsEx(metafile, static_cast<unsigned>(bits.size()), bits.data());
   winapi::DeleteMetaFile(metafile);
   std::uint8_t header[kPlaceableHeaderSize];

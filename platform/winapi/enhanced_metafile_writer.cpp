@@ -248,7 +248,7 @@ class EnhancedMetafileWriter final : public MetafileSink {
     End(at);
   }
 
-  std::vector<std::uint8_t> Finish(int slotsUsed) override {
+  MetafileByteVector Finish(int slotsUsed) override {
     const std::size_t at = Begin(kEmrEof);
     out_.U32(0);
     out_.U32(16);

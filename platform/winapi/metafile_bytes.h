@@ -7,12 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/little_endian.h"
 #include "platform/winapi/gdi_types.h"
 
 namespace winapi {
 
 namespace gdi_internal {
+
+// A metafile's bytes, over the core's allocator: a picture too large for memory throws
+// std::bad_alloc, which the recorder catches and tells as out of memory.
+using MetafileByteVector = CoreVector<std::uint8_t>;
 
 class MetafileBytes {
  public:
@@ -41,7 +46,7 @@ class MetafileBytes {
   }
   void PatchU16(std::size_t at, std::uint32_t value) { PutLittleU16(bytes_.data() + at, static_cast<std::uint16_t>(value)); }
   void PatchU32(std::size_t at, std::uint32_t value) { PutLittleU32(bytes_.data() + at, value); }
-  std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+  MetafileByteVector Take() { return std::move(bytes_); }
 
  private:
   std::size_t Grow(std::size_t count) {
@@ -49,7 +54,7 @@ class MetafileBytes {
     bytes_.resize(at + count);
     return at;
   }
-  std::vector<std::uint8_t> bytes_;
+  MetafileByteVector bytes_;
 };
 
 // A packed bottom-up bitmap of the pixels (top row first, 0xFFRRGGBB): a 40-byte header at 32

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -116,7 +117,11 @@ class MetafileRecorder {
     return pen != nullptr ? WidthToDevice(dc.state, std::max(1, pen->width)) / 2 + 1 : 1;
   }
 
-  std::vector<std::uint8_t> Finish() { return sink_->Finish(slotsUsed_); }
+  MetafileByteVector Finish() { return sink_->Finish(slotsUsed_); }
+
+  // Memory ran out for a record: the metafile is incomplete, and nothing more is recorded.
+  bool OutOfMemory() const { return outOfMemory_; }
+  void MarkOutOfMemory() { outOfMemory_ = true; }
 
  private:
   // What the metafile holds, as far as the records written so far set it; empty: not yet set.
@@ -266,7 +271,25 @@ class MetafileRecorder {
   Emitted emitted_;
   std::optional<Emitted> saved_;
   std::optional<RECT> clip_;
+  bool outOfMemory_ = false;
 };
+
+namespace {
+
+// Runs a drawing call's recording; without memory for it the call fails, and the recorder is
+// marked so that closing the DC tells it instead of handing on a metafile missing records.
+template <typename Work>
+BOOL Guarded(MetafileRecorder& recorder, Work&& work) {
+  if (recorder.OutOfMemory()) return FALSE;
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    recorder.MarkOutOfMemory();
+    return FALSE;
+  }
+}
+
+}  // namespace
 
 MetafileRecorder* RecorderOf(const DcObject& dc) { return dc.recorder.get(); }
 
@@ -276,111 +299,134 @@ std::shared_ptr<MetafileRecorder> NewMetafileRecorder(std::unique_ptr<MetafileSi
 
 const std::string& RecorderFileName(const MetafileRecorder& recorder) { return recorder.FileName(); }
 
-std::vector<std::uint8_t> FinishMetafileRecorder(MetafileRecorder& recorder) { return recorder.Finish(); }
+MetafileFailure FinishMetafileRecorder(MetafileRecorder& recorder, MetafileByteVector* bytes) {
+  if (recorder.OutOfMemory()) return MetafileFailure::kOutOfMemory;
+  try {
+    *bytes = recorder.Finish();
+  } catch (const std::bad_alloc&) {
+    recorder.MarkOutOfMemory();
+    return MetafileFailure::kOutOfMemory;
+  }
+  return bytes->empty() ? MetafileFailure::kTooLarge : MetafileFailure::kNone;
+}
 
 BOOL RecordPath(MetafileRecorder& recorder, DcObject& dc, const POINT* points, int count, bool closed) {
-  if (points == nullptr || count < 2) return FALSE;
-  recorder.Sync(dc, false);
-  const RECT bounds = DeviceBounds(dc.state, points, count, recorder.PenMargin(dc));
-  if (!closed) {
-    recorder.Sink().Poly(false, points, count, bounds);
+  return Guarded(recorder, [&]() -> BOOL {
+    if (points == nullptr || count < 2) return FALSE;
+    recorder.Sync(dc, false);
+    const RECT bounds = DeviceBounds(dc.state, points, count, recorder.PenMargin(dc));
+    if (!closed) {
+      recorder.Sink().Poly(false, points, count, bounds);
+      return TRUE;
+    }
+    std::vector<POINT> ring(points, points + count);
+    ring.push_back(points[0]);
+    recorder.Sink().Poly(false, ring.data(), count + 1, bounds);
     return TRUE;
-  }
-  std::vector<POINT> ring(points, points + count);
-  ring.push_back(points[0]);
-  recorder.Sink().Poly(false, ring.data(), count + 1, bounds);
-  return TRUE;
+  });
 }
 
 BOOL RecordPolygon(MetafileRecorder& recorder, DcObject& dc, const POINT* points, int count) {
-  if (points == nullptr || count < 2) return FALSE;
-  recorder.Sync(dc, false);
-  recorder.Sink().Poly(true, points, count, DeviceBounds(dc.state, points, count, recorder.PenMargin(dc)));
-  return TRUE;
+  return Guarded(recorder, [&]() -> BOOL {
+    if (points == nullptr || count < 2) return FALSE;
+    recorder.Sync(dc, false);
+    recorder.Sink().Poly(true, points, count, DeviceBounds(dc.state, points, count, recorder.PenMargin(dc)));
+    return TRUE;
+  });
 }
 
 BOOL RecordLineTo(MetafileRecorder& recorder, DcObject& dc, POINT from, POINT to) {
-  recorder.Sync(dc, false);
-  recorder.MoveTo(from);
-  const POINT ends[] = {from, to};
-  recorder.Sink().LineTo(to, DeviceBounds(dc.state, ends, 2, recorder.PenMargin(dc)));
-  recorder.Moved(to);
-  return TRUE;
+  return Guarded(recorder, [&]() -> BOOL {
+    recorder.Sync(dc, false);
+    recorder.MoveTo(from);
+    const POINT ends[] = {from, to};
+    recorder.Sink().LineTo(to, DeviceBounds(dc.state, ends, 2, recorder.PenMargin(dc)));
+    recorder.Moved(to);
+    return TRUE;
+  });
 }
 
 BOOL RecordShape(MetafileRecorder& recorder, DcObject& dc, MetafileShape shape, const RECT& box, POINT start, POINT end) {
-  recorder.Sync(dc, false);
-  recorder.Sink().Shape(shape, box, start, end, RectBounds(dc.state, box, recorder.PenMargin(dc)));
-  return TRUE;
+  return Guarded(recorder, [&]() -> BOOL {
+    recorder.Sync(dc, false);
+    recorder.Sink().Shape(shape, box, start, end, RectBounds(dc.state, box, recorder.PenMargin(dc)));
+    return TRUE;
+  });
 }
 
 BOOL RecordTransfer(MetafileRecorder& recorder, DcObject& dc, const RECT& destination, HDC source, int xSource,
                     int ySource, int sourceWidth, int sourceHeight, DWORD rop) {
-  recorder.Sync(dc, false);
-  const RECT bounds = RectBounds(dc.state, RECT{destination.left, destination.top, destination.right - 1,
-                                                destination.bottom - 1}, 0);
-  if (!Rop3UsesSource(Rop3Index(rop))) {
-    recorder.Sink().PatternBlit(destination, rop, bounds);
-    return TRUE;
-  }
-  DcObject* from = DeviceContexts().Find(source);
-  BitmapObject* bitmap = from != nullptr ? TargetBitmap(*from) : nullptr;
-  if (bitmap == nullptr) return FALSE;
-  // The source pixels in its device space, cut to its bitmap.
-  const POINT a = ToDevice(from->state, POINT{xSource, ySource});
-  const POINT b = ToDevice(from->state, POINT{xSource + sourceWidth, ySource + sourceHeight});
-  const int left = std::clamp(std::min(a.x, b.x), 0, bitmap->width);
-  const int top = std::clamp(std::min(a.y, b.y), 0, bitmap->height);
-  const int right = std::clamp(std::max(a.x, b.x), 0, bitmap->width);
-  const int bottom = std::clamp(std::max(a.y, b.y), 0, bitmap->height);
-  if (right <= left || bottom <= top) return TRUE;
-  const int width = right - left;
-  const int height = bottom - top;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  const std::uint32_t ink = PixelFromColor(dc.state.textColor);
-  const std::uint32_t paper = PixelFromColor(dc.state.backgroundColor);
-  for (int y = 0; y < height; ++y) {
-    const std::uint32_t* row = bitmap->Row(top + y) + left;
-    std::uint32_t* out = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
-    if (bitmap->bitsPerPixel == 1) {
-      // A monochrome source takes the destination's colours: white its background, black its text.
-      for (int x = 0; x < width; ++x) out[x] = (row[x] & 0xFFFFFF) != 0 ? paper : ink;
-    } else {
-      std::copy_n(row, width, out);
+  return Guarded(recorder, [&]() -> BOOL {
+    recorder.Sync(dc, false);
+    const RECT bounds = RectBounds(dc.state, RECT{destination.left, destination.top, destination.right - 1,
+                                                  destination.bottom - 1}, 0);
+    if (!Rop3UsesSource(Rop3Index(rop))) {
+      recorder.Sink().PatternBlit(destination, rop, bounds);
+      return TRUE;
     }
-  }
-  recorder.Sink().StretchPixels(destination, width, height, pixels.data(), rop, bounds);
-  return TRUE;
+    DcObject* from = DeviceContexts().Find(source);
+    BitmapObject* bitmap = from != nullptr ? TargetBitmap(*from) : nullptr;
+    if (bitmap == nullptr) return FALSE;
+    // The source pixels in its device space, cut to its bitmap.
+    const POINT a = ToDevice(from->state, POINT{xSource, ySource});
+    const POINT b = ToDevice(from->state, POINT{xSource + sourceWidth, ySource + sourceHeight});
+    const int left = std::clamp(std::min(a.x, b.x), 0, bitmap->width);
+    const int top = std::clamp(std::min(a.y, b.y), 0, bitmap->height);
+    const int right = std::clamp(std::max(a.x, b.x), 0, bitmap->width);
+    const int bottom = std::clamp(std::max(a.y, b.y), 0, bitmap->height);
+    if (right <= left || bottom <= top) return TRUE;
+    const int width = right - left;
+    const int height = bottom - top;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const std::uint32_t ink = PixelFromColor(dc.state.textColor);
+    const std::uint32_t paper = PixelFromColor(dc.state.backgroundColor);
+    for (int y = 0; y < height; ++y) {
+      const std::uint32_t* row = bitmap->Row(top + y) + left;
+      std::uint32_t* out = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
+      if (bitmap->bitsPerPixel == 1) {
+        // A monochrome source takes the destination's colours: white its background, black its text.
+        for (int x = 0; x < width; ++x) out[x] = (row[x] & 0xFFFFFF) != 0 ? paper : ink;
+      } else {
+        std::copy_n(row, width, out);
+      }
+    }
+    recorder.Sink().StretchPixels(destination, width, height, pixels.data(), rop, bounds);
+    return TRUE;
+  });
 }
 
 BOOL RecordText(MetafileRecorder& recorder, HDC handle, DcObject& dc, int x, int y, const char* text, int count,
                 const RECT* clip) {
-  if (count <= 0) return TRUE;
-  std::vector<int> extents(static_cast<std::size_t>(count));
-  SIZE size{};
-  if (!GetTextExtentExPoint(handle, text, count, INT_MAX, nullptr, extents.data(), &size)) return FALSE;
-  std::vector<int> advances(extents.size());
-  for (std::size_t i = 0; i < extents.size(); ++i) advances[i] = extents[i] - (i > 0 ? extents[i - 1] : 0);
-  recorder.Sync(dc, true);
-  const FontObject* font = Fonts().Find(dc.state.font);
-  const bool symbol = font != nullptr && font->font.lfCharSet == SYMBOL_CHARSET;
-  RECT box{x, y, static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + size.cx, INT_MAX)),
-           static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + size.cy, INT_MAX))};
-  if (clip != nullptr) {
-    box = RECT{std::max(box.left, clip->left), std::max(box.top, clip->top), std::min(box.right, clip->right),
-               std::min(box.bottom, clip->bottom)};
-  }
-  const MetafileText run{POINT{x, y}, reinterpret_cast<const std::uint8_t*>(text), count, symbol, advances.data(), clip};
-  const bool shown = box.left < box.right && box.top < box.bottom;
-  recorder.Sink().Text(run, shown ? RectBounds(dc.state, RECT{box.left, box.top, box.right - 1, box.bottom - 1}, 0)
-                                  : RECT{0, 0, -1, -1});
-  return TRUE;
+  return Guarded(recorder, [&]() -> BOOL {
+    if (count <= 0) return TRUE;
+    std::vector<int> extents(static_cast<std::size_t>(count));
+    SIZE size{};
+    if (!GetTextExtentExPoint(handle, text, count, INT_MAX, nullptr, extents.data(), &size)) return FALSE;
+    std::vector<int> advances(extents.size());
+    for (std::size_t i = 0; i < extents.size(); ++i) advances[i] = extents[i] - (i > 0 ? extents[i - 1] : 0);
+    recorder.Sync(dc, true);
+    const FontObject* font = Fonts().Find(dc.state.font);
+    const bool symbol = font != nullptr && font->font.lfCharSet == SYMBOL_CHARSET;
+    RECT box{x, y, static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + size.cx, INT_MAX)),
+             static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + size.cy, INT_MAX))};
+    if (clip != nullptr) {
+      box = RECT{std::max(box.left, clip->left), std::max(box.top, clip->top), std::min(box.right, clip->right),
+                 std::min(box.bottom, clip->bottom)};
+    }
+    const MetafileText run{POINT{x, y}, reinterpret_cast<const std::uint8_t*>(text), count, symbol, advances.data(), clip};
+    const bool shown = box.left < box.right && box.top < box.bottom;
+    recorder.Sink().Text(run, shown ? RectBounds(dc.state, RECT{box.left, box.top, box.right - 1, box.bottom - 1}, 0)
+                                    : RECT{0, 0, -1, -1});
+    return TRUE;
+  });
 }
 
 BOOL RecordComment(MetafileRecorder& recorder, DcObject&, const std::uint8_t* data, unsigned size) {
-  if (data == nullptr && size > 0) return FALSE;
-  recorder.Sink().Comment(data, size);
-  return TRUE;
+  return Guarded(recorder, [&]() -> BOOL {
+    if (data == nullptr && size > 0) return FALSE;
+    recorder.Sink().Comment(data, size);
+    return TRUE;
+  });
 }
 
 }  // namespace gdi_internal

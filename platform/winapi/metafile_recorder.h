@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/winapi/metafile_sink.h"
+#include "platform/winapi/metafiles.h"
 
 namespace winapi {
 
@@ -19,8 +20,9 @@ MetafileRecorder* RecorderOf(const DcObject& dc);
 // An empty file name keeps the metafile in memory.
 std::shared_ptr<MetafileRecorder> NewMetafileRecorder(std::unique_ptr<MetafileSink> sink, std::string fileName);
 const std::string& RecorderFileName(const MetafileRecorder& recorder);
-// The finished file; the recorder is spent.
-std::vector<std::uint8_t> FinishMetafileRecorder(MetafileRecorder& recorder);
+// The finished file in *bytes; the recorder is spent. kOutOfMemory when memory ran out for a
+// record (then or earlier), kTooLarge when the format cannot count the picture.
+MetafileFailure FinishMetafileRecorder(MetafileRecorder& recorder, MetafileByteVector* bytes);
 
 BOOL RecordPath(MetafileRecorder& recorder, DcObject& dc, const POINT* points, int count, bool closed);
 BOOL RecordPolygon(MetafileRecorder& recorder, DcObject& dc, const POINT* points, int count);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/winapi/gdi_internal.h"
+#include "platform/winapi/metafile_bytes.h"
 
 namespace winapi {
 
@@ -79,7 +80,7 @@ class MetafileSink {
   virtual void Comment(const std::uint8_t* data, unsigned size) = 0;
 
   // The whole file, header first; the sink is spent. Empty when the format cannot count it.
-  virtual std::vector<std::uint8_t> Finish(int slotsUsed) = 0;
+  virtual MetafileByteVector Finish(int slotsUsed) = 0;
 };
 
 }  // namespace gdi_internal

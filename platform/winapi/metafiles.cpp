@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,10 @@ namespace winapi {
 using namespace gdi_internal;
 
 struct EnhancedMetafileBits {
-  std::vector<std::uint8_t> bytes;
+  MetafileByteVector bytes;
 };
 struct WindowsMetafileBits {
-  std::vector<std::uint8_t> bytes;
+  MetafileByteVector bytes;
 };
 
 namespace {
@@ -29,43 +30,60 @@ namespace {
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 
-HDC NewRecordingDc(std::unique_ptr<MetafileSink> sink, const char* fileName) {
+// Null without memory for the writer, the recorder or the DC.
+template <typename MakeSink>
+HDC NewRecordingDc(MakeSink makeSink, const char* fileName) {
   const HDC handle = CreateCompatibleDC(nullptr);
   DcObject* dc = DeviceContexts().Find(handle);
   if (dc == nullptr) return nullptr;
-  dc->recorder = NewMetafileRecorder(std::move(sink), fileName != nullptr ? fileName : "");
+  try {
+    dc->recorder = NewMetafileRecorder(makeSink(), fileName != nullptr ? fileName : "");
+  } catch (const std::bad_alloc&) {
+    DeleteDC(handle);
+    return nullptr;
+  }
   return handle;
 }
 
-// The recorded bytes, and the DC deleted; why there are none for a DC that records nothing, a
-// picture too large for its format (no bytes) or a file that could not be written.
-MetafileFailure CloseRecordingDc(HDC handle, std::vector<std::uint8_t>* bytes) {
-  DcObject* dc = DeviceContexts().Find(handle);
-  if (dc == nullptr || !dc->recorder) return MetafileFailure::kNoRecording;
-  std::vector<std::uint8_t> finished = FinishMetafileRecorder(*dc->recorder);
-  bytes->swap(finished);
-  const std::string fileName = RecorderFileName(*dc->recorder);
-  dc->recorder.reset();
-  DeleteDC(handle);
-  if (bytes->empty()) return MetafileFailure::kTooLarge;
-  if (fileName.empty()) return MetafileFailure::kNone;
+// Writes the bytes to the file; a file that cannot be written whole is removed.
+MetafileFailure WriteMetafileFile(const std::string& fileName, const MetafileByteVector& bytes) {
   std::FILE* file = std::fopen(fileName.c_str(), "wb");
   if (file == nullptr) return MetafileFailure::kNotWritten;
-  const bool written = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
-  return std::fclose(file) == 0 && written ? MetafileFailure::kNone : MetafileFailure::kNotWritten;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) == 0 && written) return MetafileFailure::kNone;
+  std::remove(fileName.c_str());
+  return MetafileFailure::kNotWritten;
+}
+
+// The recorded bytes, and the DC deleted; why there are none for a DC that records nothing, a
+// picture too large for its format (no bytes), memory that ran out for it or a file that could
+// not be written.
+MetafileFailure CloseRecordingDc(HDC handle, MetafileByteVector* bytes) {
+  DcObject* dc = DeviceContexts().Find(handle);
+  if (dc == nullptr || !dc->recorder) return MetafileFailure::kNoRecording;
+  MetafileFailure outcome = FinishMetafileRecorder(*dc->recorder, bytes);
+  const std::string& fileName = RecorderFileName(*dc->recorder);
+  if (outcome == MetafileFailure::kNone && !fileName.empty()) outcome = WriteMetafileFile(fileName, *bytes);
+  dc->recorder.reset();
+  DeleteDC(handle);
+  return outcome;
 }
 
 // The closed DC's metafile, or null with the reason in *failure.
 template <typename Bits>
 Bits* CloseInto(HDC dc, MetafileFailure* failure) {
-  std::vector<std::uint8_t> bytes;
-  const MetafileFailure outcome = CloseRecordingDc(dc, &bytes);
+  MetafileByteVector bytes;
+  MetafileFailure outcome = CloseRecordingDc(dc, &bytes);
+  Bits* bits = nullptr;
+  if (outcome == MetafileFailure::kNone) {
+    bits = new (std::nothrow) Bits{std::move(bytes)};
+    if (bits == nullptr) outcome = MetafileFailure::kOutOfMemory;
+  }
   if (failure != nullptr) *failure = outcome;
-  if (outcome != MetafileFailure::kNone) return nullptr;
-  return new Bits{std::move(bytes)};
+  return bits;
 }
 
-unsigned CopyBits(const std::vector<std::uint8_t>& bytes, unsigned size, void* data) {
+unsigned CopyBits(const MetafileByteVector& bytes, unsigned size, void* data) {
   if (bytes.size() > std::numeric_limits<unsigned>::max()) return 0;  // the writers never make one
   if (data == nullptr) return static_cast<unsigned>(bytes.size());
   if (size < bytes.size()) return 0;
@@ -94,7 +112,7 @@ HDC CreateEnhMetaFile(HDC reference, const char* fileName, const RECT* frame, co
   const MetafileDeviceSize size = ReferenceDeviceSize(reference);
   const MetafileReference device{size.horizontalPixels, size.verticalPixels, size.horizontalMillimetres,
                                  size.verticalMillimetres};
-  return NewRecordingDc(NewEnhancedMetafileWriter(*frame, device, description), fileName);
+  return NewRecordingDc([&] { return NewEnhancedMetafileWriter(*frame, device, description); }, fileName);
 }
 
 HENHMETAFILE CloseEnhMetaFile(HDC dc, MetafileFailure* failure) { return CloseInto<EnhancedMetafileBits>(dc, failure); }
@@ -110,7 +128,7 @@ BOOL DeleteEnhMetaFile(HENHMETAFILE metafile) {
 }
 
 HDC CreateMetaFile(const char* fileName) {
-  return NewRecordingDc(NewWindowsMetafileWriter(), fileName);
+  return NewRecordingDc([] { return NewWindowsMetafileWriter(); }, fileName);
 }
 
 HMETAFILE CloseMetaFile(HDC dc, MetafileFailure* failure) { return CloseInto<WindowsMetafileBits>(dc, failure); }

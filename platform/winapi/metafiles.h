@@ -21,11 +21,13 @@ enum class MetafileFailure : std::uint8_t {
   kNoRecording,  // the DC records nothing
   kTooLarge,     // the picture is more than the format can count
   kNotWritten,   // the file could not be written
+  kOutOfMemory,  // memory ran out for the DC, a record or the finished metafile
 };
 
 // The frame is the picture's size in hundredths of a millimetre; the reference DC (null: the
 // screen) gives the device the picture is measured against. A file name writes the metafile to
-// that file when it is closed (the handle is then null when the file could not be written).
+// that file when it is closed (the handle is then null when the file could not be written, and
+// no file is left). Null when there is no memory for the DC.
 HDC CreateEnhMetaFile(HDC reference, const char* fileName, const RECT* frame, const char* description);
 // Ends the recording and deletes the DC; a null answer tells why in *failure when it is given.
 HENHMETAFILE CloseEnhMetaFile(HDC dc, MetafileFailure* failure = nullptr);

@@ -57,6 +57,9 @@ constexpr int kMostPolyPoints = 16000;
 // A filled polygon cannot be cut into pieces without changing what it fills: it goes out whole
 // in one record, whose point count has 16 bits; a picture with a longer one is refused.
 constexpr int kMostPolygonPoints = 0xFFFF;
+constexpr int kMostTextCharacters = 0xFFFF;
+constexpr std::int64_t kLeastCoordinate = -32768;
+constexpr std::int64_t kMostCoordinate = 32767;
 
 std::int32_t Clamp16(std::int32_t v) { return std::clamp(v, -32768, 32767); }
 
@@ -172,19 +175,22 @@ class WindowsMetafileWriter final : public MetafileSink {
     AppendPackedBitmap(&out_, width, height, pixels);
     End(at);
   }
+  // A text record counts its characters with 16 bits: a longer run goes out as several records,
+  // each starting where the advances before it end. A character placed beyond the 16-bit
+  // coordinates no Windows metafile can address is left out, and the run goes on after it.
   void Text(const MetafileText& text, const RECT&) override {
-    const std::size_t at = Begin(kMetaExtTextOut);
-    out_.I16(Clamp16(text.at.y));
-    out_.I16(Clamp16(text.at.x));
-    out_.U16(static_cast<std::uint32_t>(text.count));
-    out_.U16(text.clip != nullptr ? kTextClipped : 0);
-    if (text.clip != nullptr) {
-      for (std::int32_t v : {text.clip->left, text.clip->top, text.clip->right, text.clip->bottom}) out_.I16(Clamp16(v));
+    std::int64_t x = text.at.x;
+    int first = 0;
+    std::int32_t firstX = 0;  // where the record being gathered starts
+    for (int i = 0; i <= text.count; ++i) {
+      const bool placeable = i < text.count && x >= kLeastCoordinate && x <= kMostCoordinate;
+      if (!placeable || i - first == kMostTextCharacters) {
+        if (i > first) TextRecord(text, first, i - first, firstX);
+        first = placeable ? i : i + 1;
+      }
+      if (i == first) firstX = static_cast<std::int32_t>(x);
+      if (i < text.count) x += text.advances[i];
     }
-    out_.Raw(text.bytes, static_cast<std::size_t>(text.count));
-    out_.PadTo(2);
-    for (int i = 0; i < text.count; ++i) out_.I16(Clamp16(text.advances[i]));
-    End(at);
   }
   void Comment(const std::uint8_t* data, unsigned size) override {
     const std::size_t at = Begin(kMetaEscape);
@@ -194,7 +200,7 @@ class WindowsMetafileWriter final : public MetafileSink {
     End(at);
   }
 
-  std::vector<std::uint8_t> Finish(int slotsUsed) override {
+  MetafileByteVector Finish(int slotsUsed) override {
     End(Begin(kMetaEof));
     // The header counts the file in 16-bit words with 32 bits, and the bits are handed on (to the
     // clipboard, to a placeable file) with a 32-bit byte count: a longer picture is refused whole
@@ -232,6 +238,20 @@ class WindowsMetafileWriter final : public MetafileSink {
     const std::size_t at = Begin(function);
     out_.I16(Clamp16(p.y));
     out_.I16(Clamp16(p.x));
+    End(at);
+  }
+  void TextRecord(const MetafileText& text, int first, int count, std::int32_t x) {
+    const std::size_t at = Begin(kMetaExtTextOut);
+    out_.I16(Clamp16(text.at.y));
+    out_.I16(x);
+    out_.U16(static_cast<std::uint32_t>(count));
+    out_.U16(text.clip != nullptr ? kTextClipped : 0);
+    if (text.clip != nullptr) {
+      for (std::int32_t v : {text.clip->left, text.clip->top, text.clip->right, text.clip->bottom}) out_.I16(Clamp16(v));
+    }
+    out_.Raw(text.bytes + first, static_cast<std::size_t>(count));
+    out_.PadTo(2);
+    for (int i = first; i < first + count; ++i) out_.I16(Clamp16(text.advances[i]));
     End(at);
   }
   void BoxRecord(std::uint16_t function, const RECT& r) {

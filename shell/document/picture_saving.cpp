@@ -20,7 +20,7 @@ ResultCode WritePicture(const ShortRect& area, const char* path, PictureFileKind
   if (kind == PictureFileKind::kPlaceableMetafile) return WritePlaceableMetafile(area, path);
   winapi::MetafileFailure failure = winapi::MetafileFailure::kNone;
   const winapi::HENHMETAFILE metafile = CreateSketchEnhMetafile(area, path, &failure);
-  if (metafile == nullptr) return failure == winapi::MetafileFailure::kTooLarge ? kPictureTooLargeForFormat : kCannotWrite;
+  if (metafile == nullptr) return MetafileFailureResult(failure);
   winapi::DeleteEnhMetaFile(metafile);
   return kResultSuccess;
 }

@@ -5,18 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <string>
 #include <vector>
 
 #include "core/files/style_tables.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "shell/app/shell_rows.h"
 #include "shell/document/scribble_doc.h"
+#include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/metafile_reader.h"
 #include "tests/support/program_objects.h"
 #include "tests/support/sample_documents.h"
 
@@ -77,6 +85,72 @@ TEST(FormatLimitsInTheProgram, AFilledPolygonLongerThanAWindowsMetafileCountsIsR
   t.ExpectRefused("long.wmf", "Failed to save document.\nThe picture is too large for this format to hold.",
                   kPictureTooLargeForFormat);
   t.ExpectSaved("long.emf");
+}
+
+// Memory running out for a picture file's records: Save As of an enhanced and of a Windows
+// metafile, with every request as large as the growing metafile makes refused, is told as out of
+// memory, leaves neither the file nor a temporary one and the page as it was; with memory back
+// the same page saves.
+TEST(FormatLimitsInTheProgram, MemoryRunningOutForAPictureFileIsToldAndLeavesNoFile) {
+  SavingProgram t;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    for (int i = 0; i < 6000; ++i) ProgramPoint(40 + i % 300, 40 + (i / 300) * 3);
+  }
+  constexpr std::size_t kRefused = std::size_t{1} << 17;
+  {
+    FailingAllocator allocator;
+    allocator.FailRequestsOfAtLeast(kRefused);
+    for (const char* name : {"short.emf", "short.wmf"}) {
+      t.ExpectRefused(name, "There's not enough memory available to complete that operation.", kResultOutOfMemory);
+    }
+    EXPECT_GT(allocator.Failures(), 0);
+  }
+  for (const char* name : {"short.emf", "short.wmf"}) {
+    t.ExpectSaved(name);
+    EXPECT_GT(QFileInfo(QString::fromStdString(t.program.folder.PathOf(name))).size(), static_cast<qint64>(kRefused));
+  }
+}
+
+// A caption with one line longer than a Windows metafile's text record counts: Save As writes
+// it as records of at most 65,535 characters, each holding as many characters, advances and
+// bytes as its count says and starting where the characters before it end, and leaves out only
+// characters placed beyond the format's 16-bit coordinates.
+TEST(FormatLimitsInTheProgram, ACaptionLineLongerThanATextRecordCountsSavesAsRecordsThatHoldIt) {
+  SavingProgram t;
+  constexpr int kLineLength = 70000;
+  QGuiApplication::clipboard()->setText(QString(kLineLength, QLatin1Char('i')));
+  ASSERT_GE(ChooseCoreCommand(kPasteRow), 0);
+  {
+    CurrentSketchScope scope(FrontSketch);
+    EndMode(kModeTextEditing);
+  }
+  PumpEvents(5);
+  t.ExpectSaved("line.wmf");
+  QFile file(QString::fromStdString(t.program.folder.PathOf("line.wmf")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray data = file.readAll();
+  const WindowsMetafileReading wmf = ReadWindowsMetafile(std::vector<std::uint8_t>(data.begin(), data.end()));
+  ASSERT_TRUE(wmf.problem.empty()) << wmf.problem;
+  std::int64_t characters = 0;
+  for (const MetafileRecordView* record : wmf.Of(kMetaExtTextOut)) {
+    const std::size_t count = record->U16(10);
+    const bool clipped = (record->U16(12) & 0x0004) != 0;
+    const std::size_t textAt = 14 + (clipped ? 8 : 0);
+    const std::size_t advancesAt = textAt + count + count % 2;
+    ASSERT_GT(count, 0u);
+    ASSERT_EQ(record->bytes.size(), advancesAt + 2 * count);
+    ASSERT_EQ(record->U32(0) * 2, record->bytes.size());
+    std::int64_t end = record->I16(8);
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(record->bytes[textAt + i], 'i');
+      end += record->I16(advancesAt + 2 * i);
+    }
+    EXPECT_LE(end - record->I16(advancesAt + 2 * (count - 1)), 32767);
+    characters += static_cast<std::int64_t>(count);
+  }
+  EXPECT_GT(characters, 0);
+  EXPECT_LE(characters, kLineLength);
 }
 
 TEST(FormatLimitsInTheProgram, AsManyTextStylesAsADocumentIndexesSaveAndOneMoreIsRefusedInWords) {

@@ -51,7 +51,9 @@
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/app/shell_rows.h"
+#include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/metafile_reader.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/sample_documents.h"
@@ -664,4 +666,37 @@ TEST(PictureClipboard, AFormThatCannotBeMadeIsToldAndTheOthersAreStillOffered) {
                                              "Unable to copy windows metafile to the clipboard.",
                                              "Unable to copy bitmap to the clipboard."}));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("words"));
+}
+
+// A metafile form another program asks for while memory runs out for its records is not handed
+// over cut short: it is not offered, the person is told once the program is idle, and the
+// copy's other forms are still there.
+TEST(PictureClipboard, AMetafileFormThatMemoryRunsOutForIsToldAndNotOffered) {
+  Program t;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    for (int i = 0; i < 6000; ++i) ProgramFreePoint(40 + i % 300, 40 + (i / 300) * 3);
+  }
+  ASSERT_GE(ChooseCoreCommand(kSelectAllRow), 0);
+  ASSERT_GE(ChooseCoreCommand(kCopyRow), 0);
+  PumpEvents(5);
+  t.program.alerts.Clear();
+  {
+    FailingAllocator allocator;
+    allocator.FailRequestsOfAtLeast(std::size_t{1} << 17);
+    EXPECT_TRUE(Offered(kEmf).isEmpty());
+    EXPECT_TRUE(Offered(kWmf).isEmpty());
+    EXPECT_GT(allocator.Failures(), 0);
+  }
+  // The request came from outside, not from input: the alert waits for the person's next move.
+  SystemMouse(t.program.app.MainFrame(), QEvent::MouseMove, QPoint(200, 200));
+  EXPECT_TRUE(PumpUntil([&t] { return !t.program.alerts.Alerts().empty(); }));
+  PumpEvents(20);
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(t.program.alerts.Alerts().front().text, "There's not enough memory available to complete that operation.");
+  EXPECT_EQ(t.program.alerts.Alerts().front().code, kResultOutOfMemory);
+  EXPECT_FALSE(OfferedTypes().contains(kEmf));
+  EXPECT_FALSE(OfferedTypes().contains(kWmf));
+  EXPECT_FALSE(Offered(kPng).isEmpty());
+  EXPECT_FALSE(Offered(kConstruction).isEmpty());
 }

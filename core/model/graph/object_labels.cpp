@@ -1,6 +1,7 @@
 #include "core/model/graph/object_labels.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/growing_array.h"
@@ -118,10 +119,16 @@ struct DerivationVisit {
   std::int32_t last;
 };
 
+// Set while the walk below derives an object whose parents it has just derived: that object's
+// join takes their labels as they are instead of walking them again.
+bool ParentsJustDerived = false;
+CORE_STATE(ParentsJustDerived);
+
 // Derives the labels of an object's parents in the order its join would, each joined one after
 // its own parents, so that each join finds its parents' labels made however long the chain of
-// joined labels is. Without memory for the walk, the joins nest as they come.
-void DeriveAncestorLabelsFirst(ObjectRecord* object) {
+// joined labels is. False without memory for the walk: the labels not yet derived are joined
+// with the texts they have.
+bool DeriveAncestorLabelsFirst(ObjectRecord* object) {
   GrowingArray<DerivationVisit> pending;
   auto push = [&pending](ObjectRecord* each) {
     std::int32_t first = 0;
@@ -129,7 +136,7 @@ void DeriveAncestorLabelsFirst(ObjectRecord* object) {
     OwnLabelParentRange(each, &first, &last);
     return pending.Append({each, first, last});
   };
-  if (!push(object)) return;
+  if (!push(object)) return false;
   while (!pending.Empty()) {
     DerivationVisit& visit = pending.Back();
     if (visit.next > visit.last) {
@@ -137,7 +144,9 @@ void DeriveAncestorLabelsFirst(ObjectRecord* object) {
       pending.Pop();
       if (pending.Empty()) break;
       // A parent left without memory for its text lends the text it has.
+      ParentsJustDerived = true;
       (void)DeriveLabelFor(done, IsTransformationObject(pending.Back().object));
+      ParentsJustDerived = false;
       continue;
     }
     const bool image = IsTransformationObject(visit.object);
@@ -146,16 +155,22 @@ void DeriveAncestorLabelsFirst(ObjectRecord* object) {
     if (!DerivingJoinsParents(parent, image)) {
       (void)DeriveLabelFor(parent, image);
     } else if (!push(parent)) {
-      return;
+      return false;
     }
   }
+  return true;
 }
 
 // The labels of the parents in the label range, one after the other: AB, f', and for an image
-// a prime before the parent's bracketed subscript (A'[1]).
-std::int32_t JoinParentLabels(ObjectRecord* object, char* buffer, bool derivative) {
+// a prime before the parent's bracketed subscript (A'[1]). *refused tells that a parent lent the
+// text it had, not its derived label.
+std::int32_t JoinParentLabels(ObjectRecord* object, char* buffer, bool derivative, bool* refused) {
   const bool image = IsTransformationObject(object);
-  DeriveAncestorLabelsFirst(object);
+  // Deriving a parent here would nest one join in another for each link of a chain: the walk
+  // derives them all first, and a parent it could not derive (no memory for the walk or for the
+  // parent's text) lends the text it has, the refusal told.
+  const bool walked = std::exchange(ParentsJustDerived, false) || DeriveAncestorLabelsFirst(object);
+  *refused = !walked;
   std::int32_t first = 0;
   std::int32_t last = 0;
   OwnLabelParentRange(object, &first, &last);
@@ -164,8 +179,7 @@ std::int32_t JoinParentLabels(ObjectRecord* object, char* buffer, bool derivativ
   for (std::int32_t i = first; i <= last; ++i) {
     ObjectRecord* parent = ObjectParent(object, static_cast<std::uint32_t>(i));
     if (parent == nullptr) continue;
-    // A parent whose label cannot be derived for want of memory lends the text it has.
-    (void)DeriveLabelFor(parent, image);
+    if (ObjectLabel(parent)->level < kLabelFromParents) *refused = true;
     const std::int32_t before = length;
     AppendLabel(buffer, &length, ObjectLabelText(parent), ObjectLabelTextLength(parent));
     if (derivative) {
@@ -182,6 +196,7 @@ std::int32_t JoinParentLabels(ObjectRecord* object, char* buffer, bool derivativ
       }
     }
   }
+  if (*refused) AlertByCodeAtIdle(kResultOutOfMemory);
   return length;
 }
 
@@ -205,7 +220,10 @@ bool DeriveLabelFromParents(ObjectRecord* object, char* buffer, std::int32_t* le
   } else if (IsButton(object)) {
     *length = ButtonLabel(object, buffer, level);
   } else {
-    *length = JoinParentLabels(object, buffer, IsDerivative(object));
+    bool refused = false;
+    *length = JoinParentLabels(object, buffer, IsDerivative(object), &refused);
+    // A label joined from texts its parents merely had stays low, to be derived again when next asked.
+    if (refused) *level = kLabelNumbered;
   }
   own->level = saved;
   return true;

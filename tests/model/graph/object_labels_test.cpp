@@ -11,6 +11,7 @@
 
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
+#include "core/foundation/idle_task.h"
 #include "core/model/drawing/label_drawing.h"
 #include "core/model/graph/label_drag.h"
 #include "core/model/graph/label_placement.h"
@@ -31,8 +32,10 @@
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/labelled_sketch.h"
+#include "tests/support/recording_alerts.h"
 #include "tests/support/small_stack.h"
 
 namespace {
@@ -189,6 +192,45 @@ TEST_F(ObjectLabels, LabelsFollowAChainOfAHundredThousandImagesBothWays) {
   ASSERT_EQ(renamed, kResultSuccess);
   EXPECT_EQ(std::string(ObjectLabelText(chain[3])), "Q'''");
   EXPECT_EQ(std::string(ObjectLabelText(chain.back())).substr(0, 3), "Q''");
+}
+
+// The same chain with memory failing, for the walk down it (its list of pending images) or for
+// every request: deriving the last label on a small stack nests nothing, the labels not derived
+// lend the texts they have, and the refusal is told once.
+TEST_F(ObjectLabels, AChainOfImagesWithMemoryFailingIsJoinedWithoutNestingAndToldOnce) {
+  struct Case {
+    const char* what;
+    std::size_t failingFrom;  // 0: every request
+  };
+  for (const Case& c : {Case{"the walk", std::size_t{1} << 16}, Case{"every request", 0}}) {
+    SCOPED_TRACE(c.what);
+    ObjectRecord* a = Point(10, 10);
+    Objects chain{a};
+    for (int i = 0; i < 100000; ++i) {
+      chain.push_back(Build(TranslateFixedRectangularConstruction, {chain.back()}));
+      ASSERT_NE(chain.back(), nullptr);
+    }
+    RecordingAlerts alerts;
+    std::string last;
+    {
+      FailingAllocator allocator;
+      if (c.failingFrom != 0) {
+        allocator.FailRequestsOfAtLeast(c.failingFrom);
+      } else {
+        allocator.FailFromRequest(1);
+      }
+      OnSmallStack([&] { last = Label(chain.back()); });
+      EXPECT_GT(allocator.Failures(), 0);
+    }
+    for (int pass = 0; pass < 10 && RunIdleTasks(); ++pass) {
+    }
+    ASSERT_EQ(alerts.Calls().size(), 1u);
+    EXPECT_EQ(alerts.Calls()[0].code, kResultOutOfMemory);
+    EXPECT_FALSE(last.empty());
+    // With memory back the whole chain is joined from the point's letter.
+    OnSmallStack([&] { last = Label(chain.back()); });
+    EXPECT_EQ(last.substr(0, 4), Label(a) + "'''");
+  }
 }
 
 TEST_F(ObjectLabels, PolygonsNameTheirVerticesOnceOrTakeAnAlphabetLabelFromSevenVertices) {
