@@ -7,10 +7,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <algorithm>
 #include <functional>
 #include <string>
 
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/editor/text_editor.h"
 #include "core/text/markup/markup_node.h"
@@ -291,6 +295,70 @@ TEST(CaptionEditWithoutMemory, PastedLinesInAWrappedCaptionAreTakenInOrTold) {
       EXPECT_GT(refused, 0) << "the paste asked for memory";
     }
   }
+}
+
+// A Backspace refused for memory may leave the run it was to shorten cut in two, which shows the
+// same text; the caption keeps none of it: once editing ends its text is the one it would have
+// had without the Backspace, to the byte, and the caption is normal.
+TEST(CaptionEditWithoutMemory, ARefusedBackspaceLeavesTheCaptionItsTextToTheByte) {
+  const auto typeAndEnd = [](ViewUnderTest& t, const std::function<void()>& beforeTheEnd) {
+    t.ChooseTool(kToolText);
+    t.Click(QPoint(100, 100));
+    for (const char letter : std::string("abc")) Key(t, 0, QString(QChar(letter)));
+    beforeTheEnd();
+    t.Click(QPoint(500, 400));
+    PumpEvents(5);
+    for (ObjectRecord* object : t.PageObjects()) {
+      if (object->category == kCaptionCategory) return object;
+    }
+    return static_cast<ObjectRecord*>(nullptr);
+  };
+  const auto stored = [](const ObjectRecord* caption, std::uint16_t flags = 0) {
+    const MarkupWriteOptions options{nullptr, nullptr, flags};
+    const MarkupNode* markup = TextData(caption)->markup;
+    const std::int32_t count = MarkupSerialize(markup, nullptr, &options);
+    std::string text(static_cast<std::size_t>(std::max(count, 0)), '\0');
+    (void)MarkupSerialize(markup, text.data(), &options);
+    return text;
+  };
+  std::string reference;
+  {
+    ViewUnderTest t;
+    ObjectRecord* caption = typeAndEnd(t, [] {});
+    ASSERT_NE(caption, nullptr);
+    reference = stored(caption);
+  }
+  int refused = 0;
+  int cut = 0;
+  for (int request = 1;; ++request) {
+    SCOPED_TRACE("request " + std::to_string(request) + " fails");
+    ViewUnderTest t;
+    bool made = false;
+    bool metFailure = false;
+    ObjectRecord* caption = typeAndEnd(t, [&] {
+      const std::string before = Edited(t);
+      const std::string markupBefore = Edited(t, 0);
+      {
+        FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+        allocator.FailFromRequest(request);
+        Key(t, Qt::Key_Backspace);
+        metFailure = allocator.Failures() + allocator.AbsorbedFailures() != 0;
+      }
+      made = Edited(t) != before;
+      if (!made && Edited(t, 0) != markupBefore) ++cut;
+    });
+    ASSERT_NE(caption, nullptr);
+    if (made) {
+      EXPECT_EQ(stored(caption, kMarkupWritePlainText), "ab");
+      break;
+    }
+    ASSERT_TRUE(metFailure);
+    ++refused;
+    EXPECT_EQ(stored(caption), reference) << "the caption's text as typed";
+    EXPECT_EQ(TextData(caption)->markup->needsNormalize, 0);
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(cut, 0) << "some refusal left the run cut in the editor";
 }
 
 }  // namespace
