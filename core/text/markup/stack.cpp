@@ -493,6 +493,11 @@ MarkupNode* NestedStack(MarkupNode* line, MarkupNode** span) {
   return line->kind == kMarkupStack && line->firstChild != nullptr ? line : nullptr;
 }
 
+// The break after a line of a nested stack: its own value when it wraps, else hard.
+std::int32_t NestedBreak(const MarkupNode* inner, std::int32_t line) {
+  return Stack(inner)->wrapWidth != 0 ? LineBreakValue(inner, line) : kHardBreak;
+}
+
 // What taking in the lines of nested stacks needs, made before any line moves.
 struct FlattenRoom {
   MarkupNode* spans = nullptr;  // one for each line that comes from under a span, linked by next
@@ -537,7 +542,7 @@ bool MakeFlattenRoom(MarkupNode* node, FlattenRoom* room, bool* nested) {
     *nested = true;
     std::int32_t index = 0;
     for (MarkupNode* innerLine = inner->firstChild; innerLine != nullptr; innerLine = innerLine->next, ++index) {
-      if (innerLine->next != nullptr && LineBreakValue(inner, index) != kHardBreak) softInside = true;
+      if (innerLine->next != nullptr && NestedBreak(inner, index) != kHardBreak) softInside = true;
       ++lines;
       if (span != nullptr) ++spans;
     }
@@ -595,7 +600,7 @@ void TakeInNestedLines(MarkupNode* node, FlattenRoom* room) {
       *link = placed;
       link = &placed->next;
       if (breaks != nullptr) {
-        breaks[out] = nextInner != nullptr ? static_cast<std::uint8_t>(LineBreakValue(inner, innerIndex)) : after;
+        breaks[out] = nextInner != nullptr ? static_cast<std::uint8_t>(NestedBreak(inner, innerIndex)) : after;
       }
       ++out;
       innerLine = nextInner;
