@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
@@ -65,6 +66,7 @@ ViewUnderTest::Objects ViewUnderTest::Selection() const {
 }
 
 ObjectRecord* ViewUnderTest::TypeCaption(QPoint at, const std::string& text) {
+  const Objects before = PageObjects();
   view->activateWindow();
   view->setFocus();
   ChooseTool(kToolText);
@@ -77,7 +79,9 @@ ObjectRecord* ViewUnderTest::TypeCaption(QPoint at, const std::string& text) {
   Click(QPoint(500, 400));
   ChooseTool(kToolTranslateArrow);
   for (ObjectRecord* object : PageObjects()) {
-    if (object->category == kCaptionCategory) return object;
+    if (object->category == kCaptionCategory && std::find(before.begin(), before.end(), object) == before.end()) {
+      return object;
+    }
   }
   return nullptr;
 }

@@ -26,7 +26,7 @@ struct ViewUnderTest {
   void Command(int row);
   Objects PageObjects() const;
   Objects Selection() const;
-  // A caption typed at the point, as a person types it; editing ends with a click elsewhere.
+  // A new caption typed at the point, as a person types it; editing ends with a click elsewhere.
   ObjectRecord* TypeCaption(QPoint at, const std::string& text);
   // A drag of the selection by the object at the point, 30 pixels across and 15 down in three
   // moves, with Shift so that the selection moves whole.

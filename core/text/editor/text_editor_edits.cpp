@@ -175,6 +175,21 @@ bool InsertIntoTree(MarkupNode** tree, TextDrawContext* context, bool caret, std
   return done;
 }
 
+// Whether a subtree holds a stack of lines anywhere (choices' alternatives aside), walked by links.
+bool HoldsStack(const MarkupNode* root) {
+  for (const MarkupNode* node = root; node != nullptr;) {
+    if (node->kind == kMarkupStack) return true;
+    if (node->firstChild != nullptr) {
+      node = node->firstChild;
+      continue;
+    }
+    while (node != root && node->next == nullptr) node = node->parent;
+    if (node == root) return false;
+    node = node->next;
+  }
+  return false;
+}
+
 bool RemoveKeepingDepth(MarkupNode** tree, std::int32_t* start, std::int32_t* end, TextDrawContext* context) {
   if (MarkupRemoveRange(tree, start, end, context, nullptr, nullptr) == 0) return false;
   KeepWithinDepth(tree, context);
@@ -216,12 +231,36 @@ bool EditorInsertSubtree(TextEditorRecord* editor, MarkupNode* subtree, MarkupNo
     MarkupNodeFree(subtree);
     return false;
   }
+  // Lines that come in are taken into the stack they land in when the tree is normalized, which
+  // needs memory of its own (their break values, the spans they keep): such an insertion is made
+  // on a copy that takes the tree's place only once it is whole, so that one refused for memory
+  // leaves the text as it was.
+  MarkupNode* edited = editor->tree;
+  const bool onCopy = HoldsStack(subtree);
+  if (onCopy && MarkupDuplicate(editor->tree, &edited) != kResultSuccess) {
+    MarkupNodeFree(subtree);
+    return false;
+  }
   const std::int32_t width = MarkupWrapWidth(editor->tree, nullptr);
   EditorHideCaret(editor);
   EditorSaveUndoState(editor, false);
   std::int32_t start = editor->start;
   std::int32_t end = editor->end;
-  const bool done = InsertIntoTree(&editor->tree, &editor->context, caret, &start, &end, subtree, holder, &target);
+  bool done = InsertIntoTree(&edited, &editor->context, caret, &start, &end, subtree, holder, &target);
+  if (onCopy) {
+    if (done) {
+      edited = MarkupNormalize(edited, &editor->context.style);
+      done = edited->needsNormalize == 0;
+    }
+    if (done) {
+      MarkupNodeFree(editor->tree);
+      editor->tree = edited;
+    } else {
+      MarkupNodeFree(edited);
+    }
+  } else {
+    editor->tree = edited;
+  }
   if (done) {
     RestoreWrapWidth(editor, width);
     if (target != nullptr) {

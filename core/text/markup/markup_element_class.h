@@ -41,6 +41,8 @@ using HitPositionOp = std::int32_t (*)(MarkupNode** node, TextDrawContext* conte
 using ChildPositionOp = std::int32_t (*)(MarkupNode* node, MarkupNode* child);
 using ChildStyleOp = void (*)(MarkupNode* node, MarkupNode* child, const TextStyle* contextStyle,
                               TextStyle* change);
+// The node that stands in the node's place after one change; null when the change needs memory
+// that could not be had, the node then as it was.
 using NormalizeOp = MarkupNode* (*)(MarkupNode* node, const TextStyle* inherited);
 using CreateDefaultOp = MarkupNode* (*)(std::int32_t kind, MarkupNode** firstPlaceholder,
                                         MarkupNode** secondPlaceholder, MarkupNode** selectFirst);

@@ -18,6 +18,7 @@ struct NormalizeFrame {
   MarkupNode* child;      // the child as it was detached
   bool childWasDirty;
   bool changed;
+  bool leftMarked;  // something under the node could not be normalized for want of memory
 };
 
 // Most trees are shallow: their frames stay in the walk's own record, deeper ones go to memory.
@@ -34,8 +35,9 @@ class Normalizer {
 
   // The walk of a function that normalizes each child marked for it and then the node itself,
   // the kind's operation making one change at a time until nothing is left to change, but with
-  // the nodes under way in frames rather than in calls. Should memory for deeper frames run
-  // out, a child is linked again as it is, still marked.
+  // the nodes under way in frames rather than in calls. Should memory run out (for deeper frames,
+  // or for a change a kind's operation has to make), what could not be done is left as it is and
+  // stays marked, with every node above it: the tree stays whole, and a later run takes it up.
   MarkupNode* Run(MarkupNode* root, const TextStyle* inherited) {
     if (!Push(root, inherited)) return root;
     for (;;) {
@@ -52,6 +54,7 @@ class Normalizer {
           TextStyle childStyle;
           MarkupChildContextStyle(frame->node, child, &frame->inherited, &childStyle);
           if (Push(child, &childStyle)) continue;
+          frame->leftMarked = true;
         }
         Relink(frame, child);
         continue;
@@ -59,17 +62,29 @@ class Normalizer {
       MarkupNode* node = frame->node;
       if (frame->changed) MarkupMarkDirty(node);
       node->needsNormalize = 0;
+      bool leftMarked = frame->leftMarked;
       const NormalizeOp normalize = MarkupClassOf(node)->normalize;
-      if (normalize != nullptr) node = normalize(node, &frame->inherited);
+      if (normalize != nullptr) {
+        MarkupNode* normalized = normalize(node, &frame->inherited);
+        if (normalized != nullptr) {
+          node = normalized;
+        } else {
+          leftMarked = true;  // the node is as it was
+        }
+      }
       frame = &frames_[top_ - 1];
       frame->node = node;
-      if (node->needsNormalize != 0) {
+      // Once something is left undone the node is not taken again in this run: it would only
+      // meet the same shortage.
+      if (!leftMarked && node->needsNormalize != 0) {
         StartPass(frame);
         continue;
       }
+      if (leftMarked) node->needsNormalize = 1;
       --top_;
       if (top_ == 0) return node;
       NormalizeFrame* parent = &frames_[top_ - 1];
+      if (leftMarked) parent->leftMarked = true;
       if (node != parent->child && parent->childWasDirty) parent->changed = true;
       Relink(parent, node);
     }
@@ -78,6 +93,7 @@ class Normalizer {
  private:
   static void StartPass(NormalizeFrame* frame) {
     frame->changed = false;
+    frame->leftMarked = false;
     frame->link = &frame->node->firstChild;
   }
 

@@ -479,8 +479,153 @@ std::int32_t StackChildPosition(MarkupNode* node, MarkupNode* child) {
   return position;
 }
 
+namespace {
+
+// The stack a line stands for when the line is itself a stack with lines, or a style span over
+// one alone (*span is then that span); null for any other line.
+MarkupNode* NestedStack(MarkupNode* line, MarkupNode** span) {
+  *span = nullptr;
+  if (line->kind == kMarkupSpan && line->firstChild != nullptr && line->firstChild->kind == kMarkupStack &&
+      line->firstChild->next == nullptr) {
+    *span = line;
+    line = line->firstChild;
+  }
+  return line->kind == kMarkupStack && line->firstChild != nullptr ? line : nullptr;
+}
+
+// The break after a line of a nested stack: its own value when it wraps, else hard.
+std::int32_t NestedBreak(const MarkupNode* inner, std::int32_t line) {
+  return Stack(inner)->wrapWidth != 0 ? LineBreakValue(inner, line) : kHardBreak;
+}
+
+// What taking in the lines of nested stacks needs, made before any line moves.
+struct FlattenRoom {
+  MarkupNode* spans = nullptr;  // one for each line that comes from under a span, linked by next
+  std::uint8_t* breaks = nullptr;
+  std::int32_t capacity = 0;
+
+  FlattenRoom() = default;
+  FlattenRoom(const FlattenRoom&) = delete;
+  FlattenRoom& operator=(const FlattenRoom&) = delete;
+  ~FlattenRoom() {
+    while (spans != nullptr) {
+      MarkupNode* following = spans->next;
+      spans->next = nullptr;
+      MarkupNodeFree(spans);
+      spans = following;
+    }
+    FreeCoreMemory(breaks);
+  }
+  MarkupNode* TakeSpan() {
+    MarkupNode* span = spans;
+    spans = span->next;
+    span->next = nullptr;
+    return span;
+  }
+};
+
+// Makes the room for the nested stacks among the lines of node: false, with nothing changed,
+// when memory runs out. Sets *nested when there is any.
+bool MakeFlattenRoom(MarkupNode* node, FlattenRoom* room, bool* nested) {
+  const StackNode* stack = Stack(node);
+  std::int32_t lines = 0;
+  std::int32_t spans = 0;
+  bool softInside = false;
+  *nested = false;
+  for (MarkupNode* line = node->firstChild; line != nullptr; line = line->next) {
+    MarkupNode* span = nullptr;
+    MarkupNode* inner = NestedStack(line, &span);
+    if (inner == nullptr) {
+      ++lines;
+      continue;
+    }
+    *nested = true;
+    std::int32_t index = 0;
+    for (MarkupNode* innerLine = inner->firstChild; innerLine != nullptr; innerLine = innerLine->next, ++index) {
+      if (innerLine->next != nullptr && NestedBreak(inner, index) != kHardBreak) softInside = true;
+      ++lines;
+      if (span != nullptr) ++spans;
+    }
+  }
+  if (!*nested) return true;
+  for (std::int32_t i = 0; i < spans; ++i) {
+    MarkupNode* span = MarkupNodeNew(kMarkupSpan, nullptr, 0);
+    if (span == nullptr) return false;
+    span->next = room->spans;
+    room->spans = span;
+  }
+  // A stack that wraps keeps the break after each line; without a table and without a soft
+  // break coming in, every break is hard and no table is needed.
+  if (stack->wrapWidth != 0 && (stack->breaks != nullptr || softInside)) {
+    room->capacity = std::max(lines, kBreakTableMinimum);
+    room->breaks = static_cast<std::uint8_t*>(AllocCoreMemory(static_cast<std::size_t>(room->capacity), kMemoryZeroFill));
+    if (room->breaks == nullptr) return false;
+  }
+  return true;
+}
+
+// Puts the lines of every nested stack in place of the line that held it, each under a span of
+// the style of the span over that stack (when there was one), and the break values in the
+// order of the lines: the breaks between a nested stack's lines, then the break after the line
+// it replaces. One pass over the lines, with the room already made.
+void TakeInNestedLines(MarkupNode* node, FlattenRoom* room) {
+  std::uint8_t* breaks = room->breaks;
+  std::int32_t out = 0;
+  std::int32_t index = 0;
+  MarkupNode** link = &node->firstChild;
+  for (MarkupNode* line = node->firstChild; line != nullptr; ++index) {
+    MarkupNode* following = line->next;
+    const auto after = static_cast<std::uint8_t>(LineBreakValue(node, index));
+    MarkupNode* span = nullptr;
+    MarkupNode* inner = NestedStack(line, &span);
+    if (inner == nullptr) {
+      if (breaks != nullptr) breaks[out] = after;
+      ++out;
+      link = &line->next;
+      line = following;
+      continue;
+    }
+    std::int32_t innerIndex = 0;
+    for (MarkupNode* innerLine = inner->firstChild; innerLine != nullptr; ++innerIndex) {
+      MarkupNode* nextInner = innerLine->next;
+      innerLine->next = nullptr;
+      MarkupNode* placed = innerLine;
+      if (span != nullptr) {
+        placed = room->TakeSpan();
+        MarkupPrivate<StyleSpanNode>(placed)->style = MarkupPrivate<StyleSpanNode>(span)->style;
+        placed->firstChild = innerLine;
+        innerLine->parent = placed;
+      }
+      placed->parent = node;
+      *link = placed;
+      link = &placed->next;
+      if (breaks != nullptr) {
+        breaks[out] = nextInner != nullptr ? static_cast<std::uint8_t>(NestedBreak(inner, innerIndex)) : after;
+      }
+      ++out;
+      innerLine = nextInner;
+    }
+    inner->firstChild = nullptr;
+    *link = following;
+    line->next = nullptr;
+    line->parent = nullptr;
+    MarkupNodeFree(line);  // the emptied stack, or the span over it
+    line = following;
+  }
+  if (breaks != nullptr) {
+    StackNode* stack = Stack(node);
+    FreeCoreMemory(stack->breaks);
+    stack->breaks = breaks;
+    stack->breakCapacity = room->capacity;
+    stack->breakCount = out;
+    room->breaks = nullptr;
+  }
+}
+
+}  // namespace
+
 MarkupNode* StackNormalize(MarkupNode* node, const TextStyle*) {
-  StackNode* stack = Stack(node);
+  const StackNode* stack = Stack(node);
   if (node->firstChild == nullptr) return node;
   if (node->firstChild->next == nullptr && stack->wrapWidth == 0) {
     MarkupNode* only = node->firstChild;
@@ -489,40 +634,16 @@ MarkupNode* StackNormalize(MarkupNode* node, const TextStyle*) {
   }
   MarkupNode* hoisted = HoistStyleSpans(node);
   if (hoisted != node) return hoisted;
-  std::int32_t index = 0;
-  for (MarkupNode* line = node->firstChild; line != nullptr; line = line->next, ++index) {
-    MarkupNode* inner = line;
-    const TextStyle* spanStyle = nullptr;
-    if (line->kind == kMarkupSpan && line->firstChild != nullptr && line->firstChild->kind == kMarkupStack &&
-        line->firstChild->next == nullptr) {
-      spanStyle = &MarkupPrivate<StyleSpanNode>(line)->style;
-      inner = line->firstChild;
-    }
-    if (inner->kind != kMarkupStack || inner->firstChild == nullptr) continue;
-    const TextStyle style = spanStyle != nullptr ? *spanStyle : TextStyle{};
-    std::int32_t innerIndex = 0;
-    for (MarkupNode* innerLine = inner->firstChild; innerLine != nullptr; ++innerIndex) {
-      MarkupNode* following = innerLine->next;
-      MarkupReplaceChild(inner, innerLine, nullptr);
-      MarkupNode* placed = innerLine;
-      if (spanStyle != nullptr) {
-        MarkupNode* span = MarkupNodeNew(kMarkupSpan, nullptr, 0);
-        if (span != nullptr) {
-          MarkupPrivate<StyleSpanNode>(span)->style = style;
-          MarkupAppendChild(span, innerLine);
-          placed = span;
-        }
-      }
-      MarkupInsertChildBefore(node, placed, line);
-      if (stack->wrapWidth != 0 && following != nullptr) {
-        InsertLineBreakValue(node, index + innerIndex, LineBreakValue(inner, innerIndex));
-      }
-      innerLine = following;
-    }
-    MarkupNodeFree(line);
-    node->needsNormalize = 1;
-    return node;
-  }
+  // A break value that could not be kept would turn a soft break into a hard one (or the
+  // reverse) for the lines after it, and a line without its span would lose its style: all the
+  // room is made first, and without it the stack stays as it was.
+  FlattenRoom room;
+  bool nested = false;
+  if (!MakeFlattenRoom(node, &room, &nested)) return nullptr;
+  if (!nested) return node;
+  TakeInNestedLines(node, &room);
+  MarkupMarkDirty(node);
+  node->needsNormalize = 1;
   return node;
 }
 

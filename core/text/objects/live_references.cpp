@@ -241,8 +241,9 @@ const TextProviderTable* EntryItemInfo(const LiveReferenceEntry& entry, std::int
 
 }  // namespace
 
-void RefreshLiveReferences(ObjectRecord* object, bool check) {
+bool RefreshLiveReferences(ObjectRecord* object, bool check) {
   bool rendered = false;
+  bool whole = true;
   const std::int32_t count = LiveReferenceCount(object);
   for (std::int32_t i = 0; i < count; ++i) {
     const LiveReferenceEntry entry = LiveReferenceAt(object, i);
@@ -257,7 +258,10 @@ void RefreshLiveReferences(ObjectRecord* object, bool check) {
     }
     SetEntryStamp(object, i, entry.source->changeStamp);
     MarkupNode* tree = RenderItem(providers, entry);
-    if (tree == nullptr) continue;
+    if (tree == nullptr) {
+      whole = false;
+      continue;
+    }
     // The item's text goes one level below the reference: it keeps to the levels left there.
     std::int32_t levels = 1;
     for (const MarkupNode* up = entry.node->parent; up != nullptr; up = up->parent) ++levels;
@@ -266,9 +270,13 @@ void RefreshLiveReferences(ObjectRecord* object, bool check) {
       continue;
     }
     tree = MarkupFlattenBeyondDepth(tree, kMarkupMaxDepth - levels);
-    if (tree == nullptr) continue;
+    if (tree == nullptr) {
+      whole = false;
+      continue;
+    }
     if (ChoiceAppendAlternative(entry.node, tree) == 0) {
       MarkupNodeFree(tree);
+      whole = false;
       continue;
     }
     if (ChoiceCount(entry.node) == 2) ChoiceRemoveAlternative(entry.node, 1);
@@ -277,6 +285,7 @@ void RefreshLiveReferences(ObjectRecord* object, bool check) {
     rendered = true;
   }
   if (rendered) RelayoutObjectText(object, false);
+  return whole;
 }
 
 MarkupNode* CopyMarkupWithoutFontStyle(const MarkupNode* tree, bool dropFont, bool oneLine) {
@@ -300,13 +309,13 @@ MarkupNode* CopyMarkupWithoutFontStyle(const MarkupNode* tree, bool dropFont, bo
 }
 
 void UpdateMergedText(ObjectRecord* object) {
-  if (!MergedHiddenAndUnreferenced(object)) RefreshLiveReferences(object, true);
+  if (!MergedHiddenAndUnreferenced(object)) (void)RefreshLiveReferences(object, true);
 }
 
 void UpdateTextMergedToPoint(ObjectRecord* object, ObjectRecord** parents) {
   const ShortPoint at = ToShortPoint(PointPosition(parents[0]));
   if (MergedHiddenAndUnreferenced(object)) return;
-  RefreshLiveReferences(object, true);
+  (void)RefreshLiveReferences(object, true);
   const std::int32_t width = object->bounds.right - object->bounds.left;
   const std::int32_t height = object->bounds.bottom - object->bounds.top;
   object->bounds.left = static_cast<std::int16_t>(at.h - width / 2);

@@ -44,8 +44,9 @@ void CollectLiveReferences(ObjectRecord* object);
 std::int32_t LiveReferenceCount(const ObjectRecord* object);
 LiveReferenceEntry LiveReferenceAt(const ObjectRecord* object, std::int32_t index);
 // Renders the references without a cached text and, with check, those whose source changed
-// since; a text that rendered anything is laid out again.
-void RefreshLiveReferences(ObjectRecord* object, bool check);
+// since; a text that rendered anything is laid out again. False when a reference's text could not
+// be made for want of memory (it shows nothing until a later refresh makes it).
+bool RefreshLiveReferences(ObjectRecord* object, bool check);
 
 // A copy written and read back: choices as their selected text, with oneLine on one line, with
 // dropFont without the font and size of its style spans. Null when memory is short.

@@ -395,6 +395,13 @@ void MergeTextCommand(bool toPoint) {
     }
     return;
   }
+  // A new merged text whose parts' texts could not all be made would show them missing: it is
+  // not made either.
+  if (made.status == kCreatedNew && !RefreshLiveReferences(merged, false)) {
+    DeleteSketchObject(merged, true, true);
+    (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
+    return;
+  }
   if (!RecordMergeStep(merged, parts.get(), partCount)) {
     // Without its step the merged text is not made, and the person is told why.
     if (made.status == kCreatedNew) DeleteSketchObject(merged, true, true);

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/text/markup/stack.h"
+#include "core/text/markup/style_span.h"
+#include "core/text/markup/text_run.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/markup_fixtures.h"
 
 namespace {
@@ -157,3 +160,76 @@ TEST(MarkupNormalizeTest, NormalizingIsAFixedPointForRandomShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wrapping stack of lines "w0" to "w31" whose breaks alternate soft (a space) and hard, its
+// table full, with line 5 replaced by a stack of its own of "x" and "y" under a span when asked.
+MarkupNode* WrappedStackWithANestedOne(bool underSpan) {
+  MarkupNode* outer = MarkupNodeNew(kMarkupStack, nullptr, 0);
+  if (outer == nullptr) return nullptr;
+  constexpr std::int32_t kLines = kBreakTableMinimum;
+  for (std::int32_t line = 0; line < kLines; ++line) {
+    const std::string text = "w" + std::to_string(line);
+    if (NewTextRun(text.c_str(), static_cast<std::int32_t>(text.size()), outer) == nullptr) return outer;
+  }
+  MarkupSetWrapWidth(&outer, 500, 0);
+  for (std::int32_t line = 0; line < kLines; ++line) {
+    if (!SetLineBreakValue(outer, line, line % 2 != 0 ? ' ' : kHardBreak)) return outer;
+  }
+  MarkupNode* fifth = MarkupChildAt(outer, 5);
+  MarkupNode* inner = NewStackOfTwoLines(NewTextRun("x", 1, nullptr), NewTextRun("y", 1, nullptr), kAlignLeft);
+  MarkupNode* line = inner;
+  if (underSpan) {
+    TextStyle bold;
+    TextStyleInit(&bold, 0);
+    bold.fields[kStyleBold] = 2;
+    line = WrapInStyleSpan(inner, &bold);
+  }
+  MarkupReplaceChild(outer, fifth, line);
+  MarkupNodeFree(fifth);
+  return outer;
+}
+
+}  // namespace
+
+// The lines of a stack nested in a wrapping one are taken in with the breaks between them, and
+// every break after them stays with its line. Without memory for the room that needs (the
+// breaks' table, the spans the lines keep), the stack stays as it was, still marked, and a later
+// run with memory takes the lines in.
+TEST(MarkupNormalizeTest, ANestedStackIsTakenInWholeOrLeftAsItWas) {
+  for (const bool underSpan : {false, true}) {
+    SCOPED_TRACE(underSpan ? "under a span" : "bare");
+    MarkupTree reference(WrappedStackWithANestedOne(underSpan));
+    ASSERT_EQ(LineBreakValueCount(reference.get()), kBreakTableMinimum) << "the table is full";
+    // The breaks as they were, the nested lines' own hard break between "x" and "y".
+    std::string expected;
+    for (std::int32_t line = 0; line < kBreakTableMinimum; ++line) {
+      expected += line == 5 ? "x\r\ny" : "w" + std::to_string(line);
+      if (line + 1 < kBreakTableMinimum) expected += line % 2 != 0 ? " " : "\r\n";
+    }
+    MarkupTree whole(MarkupNormalize(reference.release(), nullptr));
+    EXPECT_EQ(whole->needsNormalize, 0);
+    EXPECT_EQ(PlainText(whole.get()), expected);
+    for (int request = 1;; ++request) {
+      SCOPED_TRACE("request " + std::to_string(request) + " fails");
+      MarkupTree tree(WrappedStackWithANestedOne(underSpan));
+      const std::string markupBefore = SerializeMarkup(tree.get());
+      MarkupNode* root = nullptr;
+      {
+        FailingAllocator allocator;
+        allocator.FailFromRequest(request);
+        root = MarkupNormalize(tree.release(), nullptr);
+      }
+      tree.reset(root);
+      if (root->needsNormalize == 0) {
+        EXPECT_EQ(SerializeMarkup(root), SerializeMarkup(whole.get())) << "taken in whole";
+        break;
+      }
+      EXPECT_EQ(SerializeMarkup(root), markupBefore) << "left as it was";
+      tree.reset(MarkupNormalize(tree.release(), nullptr));
+      EXPECT_EQ(tree->needsNormalize, 0);
+      EXPECT_EQ(SerializeMarkup(tree.get()), SerializeMarkup(whole.get())) << "taken in by a later run";
+    }
+  }
+}
