@@ -42,7 +42,6 @@ constexpr std::int32_t kLevelMarkText = 1;  // "m " before a parent's label of l
 constexpr std::int32_t kUndefinedText = 2;
 constexpr double kOneOverPi = 0.31830988618378997;
 
-constexpr char kDisplayTemplate[] = "<H<%N><%1xC>>";
 constexpr char kNameTemplate[] = "<%N>";
 // A function's text: its label, its variable in parentheses, " = " and its formula.
 constexpr char kFunctionTemplate[] = "<%[R<H<%0><(<%2xd0>><T' = '><%2x+0>>]>";
@@ -427,8 +426,16 @@ bool BuildMeasurementMarkup(ObjectRecord* object) {
   data->piMultiples = angleUnit == kAngleRadians && !inconsistent && lengthExponent == 0 && angleExponent == 1;
   MeasurementExpandContext context{{{ExpandMeasurementReference, nullptr, 0}, object},
                                    object->evaluationOverride == kNoEvaluationOverride};
-  MarkupNode* tree = nullptr;
-  if (MarkupParse(&tree, kDisplayTemplate, &context.label.base) > kMarkupParseWarning || tree == nullptr) {
+  // The tree "<H<%N><%C>>" reads to: a row of the name and the value's choice.
+  MarkupNode* tree = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+  MarkupNode* part = nullptr;
+  const bool built = tree != nullptr &&
+                     ExpandMeasurementReference(&part, "N", 1, tree, &context.label.base) <= kMarkupParseWarning &&
+                     ExpandMeasurementReference(&part, "C", 1, tree, &context.label.base) <= kMarkupParseWarning;
+  if (!built && tree != nullptr) MarkupNodeFree(tree);
+  // What the name holds nests no deeper than the limit, but a caption sits two levels down.
+  if (built) tree = MarkupFlattenBeyondDepth(tree);
+  if (!built || tree == nullptr) {
     ClearReferences(object);
     data->piMultiples = piMultiples;
     data->text.rebuilding = 0;
