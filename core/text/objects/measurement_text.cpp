@@ -169,7 +169,7 @@ template <typename MakeAlternative>
   return kMarkupParseOk;
 }
 
-// "=": " " "=" " " before the value, nothing when the value shows no name.
+// "=": the run " = " before the value, an empty element when the value shows no name.
 MarkupNode* EqualsSign(const MeasurementData* data, MarkupNode* parent) {
   return data->captionMode == kCaptionNoName ? MarkupNodeNew(kMarkupEmpty, parent, 0) : NewTextRun(" = ", 3, parent);
 }
