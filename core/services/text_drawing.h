@@ -33,6 +33,11 @@ void ReleaseScreenDC(SketchRecord* sketch, DrawingPort* port);
 // Save and restore the device state; fonts and pens created inside a level die with it.
 void TextContextPushState(TextDrawContext* context);
 void TextContextPopState(TextDrawContext* context);
+// A level for measuring: inside another level on the same port it puts back only the font and the
+// text colour (all that measuring changes), and the fonts made inside it die with it; outside
+// one it is a whole push. Never draw inside it.
+void TextContextPushStyle(TextDrawContext* context);
+void TextContextPopStyle(TextDrawContext* context);
 // Bracket a whole drawing, hit test, caret query or highlight.
 void BeginTextDrawing(TextDrawContext* context);
 void EndTextDrawing(TextDrawContext* context);

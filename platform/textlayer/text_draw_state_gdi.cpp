@@ -25,6 +25,22 @@ struct SpareFont {
   winapi::LOGFONT logFont{};
 };
 
+// What a style level puts back: the font and text colour of the DC when it began, and the font
+// cached then, with the stack's count (the objects made inside the level go with it).
+struct StyleLevel {
+  bool whole;  // the first level, or one on another DC: the DC is saved as by a push
+  std::int32_t count;
+  winapi::HFONT font;
+  winapi::COLORREF color;
+  winapi::HFONT cachedFont;
+  TextStyle cachedStyle;
+  winapi::LOGFONT cachedLogFont;
+  bool cachedLogFontKnown;
+};
+
+// Style levels nest as deep as the texts measured in them; past this depth they are whole pushes.
+constexpr std::int32_t kStyleLevels = 256;
+
 struct DrawState {
   PagedArray* stack = nullptr;
   std::int32_t count = 0;  // entries in use
@@ -45,6 +61,9 @@ struct DrawState {
   // than measuring a short text.
   SpareFont spares[kSpareFonts];
   std::int32_t nextSpare = 0;  // the slot that goes first when every slot holds a font
+  StyleLevel styleLevels[kStyleLevels];
+  std::int32_t styleDepth = 0;
+  std::int32_t deepStyleLevels = 0;  // levels past kStyleLevels, each a whole push
 };
 
 DrawState gState;
@@ -164,6 +183,57 @@ void PopDrawState(winapi::HDC dc) {
   }
 }
 
+// Inside a level on the same DC, measuring a part of a text changes only the font and the text
+// colour, so these alone are put back, without saving and restoring the DC's whole state.
+void PushStyleLevel(winapi::HDC dc) {
+  if (!dc) return;
+  if (gState.styleDepth >= kStyleLevels) {
+    ++gState.deepStyleLevels;
+    PushDrawState(dc);
+    return;
+  }
+  StyleLevel& level = gState.styleLevels[gState.styleDepth++];
+  level.font = winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont).As<winapi::GdiObjectKind::kFont>();
+  // A DC without a font of its own is saved whole, so that it goes back to having none.
+  level.whole = gState.level == 0 || !(gState.stackDc == dc) || !level.font;
+  if (level.whole) {
+    PushDrawState(dc);
+    return;
+  }
+  level.count = gState.count;
+  level.color = winapi::GetTextColor(dc);
+  level.cachedFont = gState.cachedFont;
+  level.cachedStyle = gState.cachedStyle;
+  level.cachedLogFont = gState.cachedLogFont;
+  level.cachedLogFontKnown = gState.cachedLogFontKnown;
+}
+
+void PopStyleLevel(winapi::HDC dc) {
+  if (!dc) return;
+  if (gState.deepStyleLevels > 0) {
+    --gState.deepStyleLevels;
+    PopDrawState(dc);
+    return;
+  }
+  if (gState.styleDepth == 0) return;
+  const StyleLevel& level = gState.styleLevels[--gState.styleDepth];
+  if (level.whole) {
+    PopDrawState(dc);
+    return;
+  }
+  // The font of the start is selected again before the fonts made since are deleted.
+  if (!(winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont) == winapi::HGDIOBJ(level.font))) {
+    winapi::SelectObject(dc, level.font);
+  }
+  if (winapi::GetTextColor(dc) != level.color) winapi::SetTextColor(dc, level.color);
+  for (std::int32_t i = gState.count - 1; i >= level.count; --i) DeleteEntry(*EntryAt(i));
+  if (gState.count > level.count) gState.count = level.count;
+  gState.cachedFont = level.cachedFont;
+  gState.cachedStyle = level.cachedStyle;
+  gState.cachedLogFont = level.cachedLogFont;
+  gState.cachedLogFontKnown = level.cachedLogFontKnown;
+}
+
 }  // namespace
 
 namespace {
@@ -184,6 +254,8 @@ PackedColor TextStyleColor(const TextStyle* style) {
 
 void TextContextPushState(TextDrawContext* context) { PushDrawState(ContextDc(context)); }
 void TextContextPopState(TextDrawContext* context) { PopDrawState(ContextDc(context)); }
+void TextContextPushStyle(TextDrawContext* context) { PushStyleLevel(ContextDc(context)); }
+void TextContextPopStyle(TextDrawContext* context) { PopStyleLevel(ContextDc(context)); }
 
 void BeginTextDrawing(TextDrawContext* context) {
   const winapi::HDC dc = ContextDc(context);

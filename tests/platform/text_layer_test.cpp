@@ -265,6 +265,45 @@ TEST_F(TextLayerTest, PoppingALevelGivesBackTheFontOfTheLevelBelow) {
   EndTextDrawing(context);
 }
 
+// A style level inside a level puts back the font, the colour and the cached font of its start
+// and deletes the fonts made in it, nested levels too; outside any level it saves the port whole,
+// as a push does.
+TEST_F(TextLayerTest, AStyleLevelGivesBackTheFontAndColourAndDeletesTheFontsMadeInIt) {
+  TextCanvas canvas(InstalledStyle("DejaVu Sans", 12));
+  TextDrawContext* context = &canvas.context;
+  const winapi::HDC dc = canvas.canvas.dc;
+  const std::size_t objectsBefore = winapi::LiveGdiObjectCount();
+  const winapi::HGDIOBJ portFont = winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont);
+  TextContextPushStyle(context);  // the first level: a whole push
+  SelectTextStyle(context);
+  const winapi::HGDIOBJ outer = winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont);
+  const winapi::COLORREF colour = winapi::GetTextColor(dc);
+  const std::size_t outerObjects = winapi::LiveGdiObjectCount();
+  for (int nested : {1, 2}) {
+    SCOPED_TRACE(nested);
+    for (int level = 0; level < nested; ++level) {
+      TextContextPushStyle(context);
+      context->style = InstalledStyle(level == 0 ? "DejaVu Serif" : "Nimbus Sans", static_cast<std::int16_t>(30 + level));
+      context->style.fields[kStyleRed] = 200;
+      SelectTextStyle(context);
+      EXPECT_NE(winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont), outer);
+    }
+    for (int level = 0; level < nested; ++level) TextContextPopStyle(context);
+    EXPECT_EQ(winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont), outer);
+    EXPECT_EQ(winapi::GetTextColor(dc), colour);
+    EXPECT_EQ(winapi::LiveGdiObjectCount(), outerObjects);
+    // The outer font is the cached one again: its style makes no new font.
+    context->style = InstalledStyle("DejaVu Sans", 12);
+    SelectTextStyle(context);
+    EXPECT_EQ(winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont), outer);
+    EXPECT_EQ(winapi::LiveGdiObjectCount(), outerObjects);
+  }
+  TextContextPopStyle(context);
+  EXPECT_EQ(winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont), portFont);
+  ShutdownTextDrawingLayer();
+  EXPECT_EQ(winapi::LiveGdiObjectCount(), objectsBefore);
+}
+
 TEST_F(TextLayerTest, RunsDrawAtThePenOnTheBaseline) {
   TextCanvas canvas(InstalledStyle("DejaVu Sans", 20));
   TextDrawContext* context = &canvas.context;

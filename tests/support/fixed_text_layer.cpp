@@ -78,6 +78,8 @@ void ReleaseScreenDC(SketchRecord*, DrawingPort*) {}
 
 void TextContextPushState(TextDrawContext*) { Push(); }
 void TextContextPopState(TextDrawContext*) { Pop(); }
+void TextContextPushStyle(TextDrawContext*) { Push(); }
+void TextContextPopStyle(TextDrawContext*) { Pop(); }
 void BeginTextDrawing(TextDrawContext*) { Push(); }
 void EndTextDrawing(TextDrawContext*) { Pop(); }
 void BeginOutlineDrawing(TextDrawContext*) { ++gLog.outlineDepth; }

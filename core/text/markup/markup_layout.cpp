@@ -51,10 +51,12 @@ std::int32_t LayoutNode(MarkupNode* node, TextDrawContext* context) {
 
 void MarkupLayout(MarkupNode* root, TextDrawContext* context) {
   if (root == nullptr) return;
-  TextContextPushState(context);
+  // Laying out only measures, and a tree laid out inside another's layout (a choice's
+  // alternative) needs only its font and colour put back.
+  TextContextPushStyle(context);
   SelectTextStyle(context);
   if (root->dirty != kMarkupClean) LayoutNode(root, context);
-  TextContextPopState(context);
+  TextContextPopStyle(context);
 }
 
 namespace {

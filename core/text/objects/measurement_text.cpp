@@ -42,11 +42,7 @@ constexpr std::int32_t kLevelMarkText = 1;  // "m " before a parent's label of l
 constexpr std::int32_t kUndefinedText = 2;
 constexpr double kOneOverPi = 0.31830988618378997;
 
-constexpr char kDisplayTemplate[] = "<H<%N><%1xC>>";
 constexpr char kNameTemplate[] = "<%N>";
-constexpr char kValueWithUnit[] = "<?1<H<%=><%V><%u>>>";
-constexpr char kValueAlone[] = "<?1<H<%=><%V>>>";
-constexpr char kUnitChoice[] = "<?1<%U>>";
 // A function's text: its label, its variable in parentheses, " = " and its formula.
 constexpr char kFunctionTemplate[] = "<%[R<H<%0><(<%2xd0>><T' = '><%2x+0>>]>";
 
@@ -153,14 +149,70 @@ void ClearReferences(ObjectRecord* object) {
   }
 }
 
-[[nodiscard]] ResultCode ValueChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
+// A choice under parent showing its one alternative, the tree alternative() makes (null when
+// memory is short): what "<?1<...>>" reads to, made directly, since every value text is built
+// of such choices and reading their template cost more than making their nodes. Short of memory
+// nothing is left under parent.
+template <typename MakeAlternative>
+[[nodiscard]] ResultCode ChoiceOfOne(MarkupNode** node, MarkupNode* parent, MakeAlternative alternative) {
+  *node = nullptr;
+  MarkupNode* choice = MarkupNodeNew(kMarkupChoice, parent, 0);
+  if (choice == nullptr) return kMarkupParseOutOfMemory;
+  MarkupNode* tree = alternative();
+  if (tree == nullptr || ChoiceAppendAlternative(choice, tree) == 0) {
+    if (tree != nullptr) MarkupNodeFree(tree);
+    MarkupNodeFree(choice);
+    return kMarkupParseOutOfMemory;
+  }
+  MarkupSetAlignmentOrChoice(choice, 1);
+  *node = choice;
+  return kMarkupParseOk;
+}
+
+// "=": the run " = " before the value, an empty element when the value shows no name.
+MarkupNode* EqualsSign(const MeasurementData* data, MarkupNode* parent) {
+  return data->captionMode == kCaptionNoName ? MarkupNodeNew(kMarkupEmpty, parent, 0) : NewTextRun(" = ", 3, parent);
+}
+
+// "U": the measurement's unit, by its dimensions.
+MarkupNode* MeasurementUnit(ObjectRecord* object, MarkupNode* parent) {
   std::int32_t lengthExponent = 0;
   std::int32_t angleExponent = 0;
   bool inconsistent = false;
-  GetMeasureDimensions(context->label.object, &lengthExponent, &angleExponent, &inconsistent);
+  GetMeasureDimensions(object, &lengthExponent, &angleExponent, &inconsistent);
+  return UnitMarkup(angleExponent, lengthExponent, parent, Measurement(object)->piMultiples != 0);
+}
+
+// "u": the unit in a choice, which shows it with a number and hides it otherwise.
+[[nodiscard]] ResultCode UnitChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
+  ObjectRecord* object = context->label.object;
+  const ResultCode result = ChoiceOfOne(node, parent, [object] { return MeasurementUnit(object, nullptr); });
+  if (result <= kMarkupParseWarning && context->record) SetReference(object, kUnitChoiceSlot, *node);
+  return result;
+}
+
+// "C": the value in a choice: the equals sign, the number's run and, for a value with
+// dimensions, the unit's choice.
+[[nodiscard]] ResultCode ValueChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
+  ObjectRecord* object = context->label.object;
+  std::int32_t lengthExponent = 0;
+  std::int32_t angleExponent = 0;
+  bool inconsistent = false;
+  GetMeasureDimensions(object, &lengthExponent, &angleExponent, &inconsistent);
   const bool unitless = inconsistent || (lengthExponent == 0 && angleExponent == 0);
-  const ResultCode result = ParseUnder(node, unitless ? kValueAlone : kValueWithUnit, parent, &context->label.base);
-  if (result <= kMarkupParseWarning && context->record) SetReference(context->label.object, kValueChoiceSlot, *node);
+  const ResultCode result = ChoiceOfOne(node, parent, [&]() -> MarkupNode* {
+    MeasurementData* data = Measurement(object);
+    MarkupNode* row = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+    MarkupNode* part = nullptr;
+    if (row == nullptr) return nullptr;
+    if (EqualsSign(data, row) == nullptr || !NumberMarkupNewText(data->text.references, kNumberSlots, row, &part) ||
+        (!unitless && UnitChoice(&part, row, context) > kMarkupParseWarning)) {
+      MarkupNodeFree(row);
+      return nullptr;
+    }
+    return row;
+  });
+  if (result <= kMarkupParseWarning && context->record) SetReference(object, kValueChoiceSlot, *node);
   return result;
 }
 
@@ -342,23 +394,11 @@ ShownValueWrite WriteShownValue(ObjectRecord* object, MeasurementData* data) {
         return result;
       }
       case 'C': return ValueChoice(node, parent, expand);
-      case '=':
-        return Made(node, data->captionMode == kCaptionNoName ? MarkupNodeNew(kMarkupEmpty, parent, 0)
-                                                               : NewTextRun(" = ", 3, parent));
+      case '=': return Made(node, EqualsSign(data, parent));
       case 'V': return NumberMarkupNewText(data->text.references, kNumberSlots, parent, node) ? kMarkupParseOk
                                                                                            : kMarkupParseOutOfMemory;
-      case 'u': {
-        const ResultCode result = ParseUnder(node, kUnitChoice, parent, context);
-        if (result <= kMarkupParseWarning && expand->record) SetReference(object, kUnitChoiceSlot, *node);
-        return result;
-      }
-      case 'U': {
-        std::int32_t lengthExponent = 0;
-        std::int32_t angleExponent = 0;
-        bool inconsistent = false;
-        GetMeasureDimensions(object, &lengthExponent, &angleExponent, &inconsistent);
-        return Made(node, UnitMarkup(angleExponent, lengthExponent, parent, data->piMultiples != 0));
-      }
+      case 'u': return UnitChoice(node, parent, expand);
+      case 'U': return Made(node, MeasurementUnit(object, parent));
       default: break;
     }
   }
@@ -386,8 +426,16 @@ bool BuildMeasurementMarkup(ObjectRecord* object) {
   data->piMultiples = angleUnit == kAngleRadians && !inconsistent && lengthExponent == 0 && angleExponent == 1;
   MeasurementExpandContext context{{{ExpandMeasurementReference, nullptr, 0}, object},
                                    object->evaluationOverride == kNoEvaluationOverride};
-  MarkupNode* tree = nullptr;
-  if (MarkupParse(&tree, kDisplayTemplate, &context.label.base) > kMarkupParseWarning || tree == nullptr) {
+  // The tree "<H<%N><%C>>" reads to: a row of the name and the value's choice.
+  MarkupNode* tree = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+  MarkupNode* part = nullptr;
+  const bool built = tree != nullptr &&
+                     ExpandMeasurementReference(&part, "N", 1, tree, &context.label.base) <= kMarkupParseWarning &&
+                     ExpandMeasurementReference(&part, "C", 1, tree, &context.label.base) <= kMarkupParseWarning;
+  if (!built && tree != nullptr) MarkupNodeFree(tree);
+  // What the name holds nests no deeper than the limit, but a caption sits two levels down.
+  if (built) tree = MarkupFlattenBeyondDepth(tree);
+  if (!built || tree == nullptr) {
     ClearReferences(object);
     data->piMultiples = piMultiples;
     data->text.rebuilding = 0;

@@ -1,5 +1,6 @@
 // The displayed text of measurements: a markup tree of a name, " = ", the value and its unit,
-// built from the template "<H<%N><%1xC>>" by expanding its codes here, and refreshed in place
+// built as the template "<H<%N><%1xC>>" reads (made directly, its codes expanded here; caption
+// templates expand the same codes through ExpandMeasurementReference), and refreshed in place
 // after every recompute by writing the number into its text run. The text layer's table of
 // text-object routines hands the refresh to the measurements of the model layer.
 #pragma once

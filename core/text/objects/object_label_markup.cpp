@@ -425,6 +425,12 @@ MarkupNode* FormulaOf(ObjectRecord* named, bool* bad) {
 MarkupNode* ParseLabelTemplate(const char* text, ObjectRecord* object) {
   LabelExpandContext context{{LabelTemplateCallback, nullptr, 0}, object};
   MarkupNode* root = nullptr;
+  // The plain label, the template of most texts that name an object, is its one code expanded.
+  if (text != nullptr && std::strcmp(text, LabelTemplateTable[kPlainTemplate]) == 0) {
+    return LabelTemplateCallback(&root, text + 2, 0, nullptr, &context.base) <= kMarkupParseWarning
+               ? MarkupFlattenBeyondDepth(root)
+               : nullptr;
+  }
   return MarkupParse(&root, text, &context.base) <= kMarkupParseWarning ? root : nullptr;
 }
 

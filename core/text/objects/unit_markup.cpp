@@ -8,6 +8,7 @@
 #include "core/text/markup/markup_normalize.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/object_label_markup.h"
+#include "core/text/markup/symbol.h"
 #include "core/text/markup/text_run.h"
 
 namespace {
@@ -97,9 +98,18 @@ MarkupNode* UnitMarkup(std::int32_t anglePower, std::int32_t lengthPower, Markup
     row = kLengthPerAngle;
     anglePower = -anglePower;
   }
-  UnitContext context{{UnitPartCallback, nullptr, 0}, anglePower, lengthPower};
   MarkupNode* unit = nullptr;
-  if (MarkupParse(&unit, LabelTemplateTable[row], &context.base) > kMarkupParseWarning) return nullptr;
+  if (row == kOneLength || row == kOneAngle) {
+    // The commonest units, a name alone or the degree sign, are made as their rows read, directly.
+    unit = PoweredName(row == kOneLength ? kLongLengthNames + SketchLengthUnit() : kLongAngleNames + SketchAngleUnit(),
+                       1, nullptr);
+  } else if (row == kDegreeSign) {
+    unit = NewSymbol(kSymbolDegree, nullptr);
+  } else {
+    UnitContext context{{UnitPartCallback, nullptr, 0}, anglePower, lengthPower};
+    if (MarkupParse(&unit, LabelTemplateTable[row], &context.base) > kMarkupParseWarning) return nullptr;
+  }
+  if (unit == nullptr) return nullptr;
   unit = MarkupNormalize(unit, nullptr);
   if (parent != nullptr) MarkupAppendChild(parent, unit);
   return unit;

@@ -24,9 +24,13 @@
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
+#include "core/text/markup/choice.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_text.h"
+#include "core/text/objects/number_markup.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/fixed_text_layer.h"
+#include "tests/support/labelled_sketch.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/measurement_page.h"
 #include "tests/support/program_constructions.h"
@@ -38,6 +42,10 @@ class MeasurementText : public MeasurementPageTest {
  protected:
   static std::string Shown(const ObjectRecord* measurement) {
     return PlainText(Measurement(measurement)->text.markup, kMarkupWriteChosenOnly);
+  }
+  static std::string Markup(const ObjectRecord* measurement) { return MarkupTextOf(Measurement(measurement)->text.markup); }
+  static MarkupNode* Slot(const ObjectRecord* measurement, std::uint32_t slot) {
+    return static_cast<MarkupNode*>(PointerListAt(Measurement(measurement)->text.references, slot));
   }
   static double Value(const ObjectRecord* measurement) {
     double value = -1;
@@ -327,6 +335,73 @@ TEST_F(MeasurementText, PointsNamedWhileTheCaptionIsBuiltGiveAWholeCaption) {
   EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
   DragPoint(b, 60, 80);
   EXPECT_EQ(Shown(distance), "AB = 100.00 pixels");
+}
+
+// The whole tree, choices and all, for each form a value text takes: its name, then the value's
+// choice holding " = ", the number's run and, with dimensions, the unit's choice; the choices and
+// the number run are the nodes the object keeps for its refreshes.
+TEST_F(MeasurementText, TheTextIsTheNameThenAChoiceOfTheValueWithItsUnitInAChoice) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(30, 40, "B");
+  ObjectRecord* c = Labelled(30, 0, "C");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  EXPECT_EQ(Markup(distance), "<H<T2xAB><?1<H<T3x = ><T5x50.00><?1<T7x pixels>>>>>");
+  MarkupNode* value = Slot(distance, kValueChoiceSlot);
+  MarkupNode* unit = Slot(distance, kUnitChoiceSlot);
+  MarkupNode* number = Slot(distance, kNumberSlots + kNumberRunSlot);
+  ASSERT_NE(value, nullptr);
+  ASSERT_NE(unit, nullptr);
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(value->kind, kMarkupChoice);
+  EXPECT_EQ(value->parent, Measurement(distance)->text.markup);
+  EXPECT_EQ(unit->kind, kMarkupChoice);
+  EXPECT_EQ(number->parent, unit->parent);
+  EXPECT_EQ(number->parent, ChoiceSelected(value, nullptr));
+
+  ObjectRecord* ratio = ProgramConstruct(MeasureRatioConstruction, {a, b, c});
+  EXPECT_EQ(Markup(ratio), "<H</<T2xAC><T2xAB>><?1<H<T3x = ><T4x0.36>>>>") << Shown(ratio);
+  EXPECT_EQ(Slot(ratio, kUnitChoiceSlot), nullptr);
+
+  sketch_->preferences.angleUnit = kAngleDegrees;
+  ObjectRecord* degrees = ProgramConstruct(MeasureAngleConstruction, {b, a, c});
+  EXPECT_EQ(Markup(degrees), "<H<T1xm><!D0><T3xBAC><?1<H<T3x = ><T5x53.13><?1<!B0>>>>>") << Shown(degrees);
+  sketch_->preferences.angleUnit = kAngleRadians;
+  ObjectRecord* radians = ProgramConstruct(MeasureAngleConstruction, {b, a, c});
+  EXPECT_EQ(Markup(radians), "<H<T1xm><!D0><T3xBAC><?1<H<T3x = ><T4x0.30><?1<H<!70><T8x radians>>>>>>") << Shown(radians);
+
+  SetValueCaptionMode(distance, kCaptionNoName, nullptr);
+  EXPECT_EQ(Shown(distance), "50.00 pixels");
+  EXPECT_EQ(Markup(distance), "<?1<H<0><T5x50.00><?1<T7x pixels>>>>");
+}
+
+// Short of memory at any step of a rebuild the text is kept as it was and the build says so;
+// with memory again the same text is built.
+TEST_F(MeasurementText, ARebuildShortOfMemoryAtAnyStepKeepsTheTextAndIsTold) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(30, 40, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  const std::string built = Markup(distance);
+  bool whole = false;
+  for (int failing = 1; failing < 80 && !whole; ++failing) {
+    SCOPED_TRACE(failing);
+    FailingAllocator allocator;
+    allocator.FailOnlyRequest(failing);
+    MarkupNode* before = Measurement(distance)->text.markup;
+    const bool rebuilt = BuildMeasurementMarkup(distance);
+    whole = allocator.Failures() == 0;
+    EXPECT_EQ(rebuilt, whole);
+    if (!rebuilt) {
+      EXPECT_EQ(Measurement(distance)->text.markup, before);
+      EXPECT_EQ(Markup(distance), built);
+      EXPECT_EQ(Slot(distance, kValueChoiceSlot), nullptr);
+      EXPECT_EQ(Slot(distance, kUnitChoiceSlot), nullptr);
+      EXPECT_EQ(Slot(distance, kNumberSlots + kNumberRunSlot), nullptr);
+    }
+  }
+  EXPECT_TRUE(whole);
+  UpdateMeasurementText(distance);
+  EXPECT_EQ(Markup(distance), built);
+  EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
 }
 
 }  // namespace
