@@ -38,9 +38,13 @@ std::uint64_t PaddedLength(const StreamSlot* slot, std::uint32_t length) {
   *tag = 0;
   *length = 0;
   *paddedLength = 0;
-  std::uint8_t header[kChunkHeaderSize];
-  const ResultCode read = SlotRead(slot, header, kChunkHeaderSize);
-  if (read != kResultSuccess) return read;
+  std::uint8_t copied[kChunkHeaderSize];
+  const std::uint8_t* header = SlotTakeInPlace(slot, kChunkHeaderSize);
+  if (header == nullptr) {
+    const ResultCode read = SlotRead(slot, copied, kChunkHeaderSize);
+    if (read != kResultSuccess) return read;
+    header = copied;
+  }
   *length = GetLittleU32(header);
   *tag = GetLittleU32(header + 4);
   const std::uint64_t padded = PaddedLength(slot, *length);
@@ -55,6 +59,13 @@ std::uint64_t PaddedLength(const StreamSlot* slot, std::uint32_t length) {
   if (slot->stickyError != kResultSuccess) return slot->stickyError;
   if (paddedLength == 0) return kResultSuccess;
   ResultCode result = CheckChunkFits(slot, paddedLength);
+  // Data lying in one piece in the stream's memory is handed out where it lies, uncopied.
+  if (result == kResultSuccess) {
+    if (std::uint8_t* inPlace = SlotTakeInPlace(slot, paddedLength); inPlace != nullptr) {
+      *data = inPlace;
+      return kResultSuccess;
+    }
+  }
   if (result == kResultSuccess) result = StreamGrowScratch(slot, paddedLength, 0);
   if (result == kResultSuccess) result = SlotRead(slot, slot->scratch, paddedLength);
   if (result == kResultSuccess) *data = slot->scratch;
