@@ -1,6 +1,7 @@
 #include "core/files/chunks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "core/foundation/little_endian.h"
@@ -207,8 +208,12 @@ std::uint32_t PeekChunkTag(StreamHandle handle) {
   if (result == kResultSuccess && padded != 0) {
     // The notices compare the data with the buffer; a file's pad byte is skipped silently.
     const std::uint32_t part = std::min(*length, bufferSize);
-    result = SlotRead(slot, buffer, part);
-    if (result == kResultSuccess && padded > part) result = SlotSeekTo(slot, slot->position + (padded - part));
+    if (const std::uint8_t* inPlace = SlotTakeInPlace(slot, padded); inPlace != nullptr) {
+      if (part != 0) std::memcpy(buffer, inPlace, part);
+    } else {
+      result = SlotRead(slot, buffer, part);
+      if (result == kResultSuccess && padded > part) result = SlotSeekTo(slot, slot->position + (padded - part));
+    }
     if (*length < bufferSize) notice = kStoredRecordShorter;
     if (*length > bufferSize) notice = kStoredRecordLonger;
   }
