@@ -1,6 +1,7 @@
 #include "core/files/chunks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "core/foundation/little_endian.h"
@@ -38,9 +39,13 @@ std::uint64_t PaddedLength(const StreamSlot* slot, std::uint32_t length) {
   *tag = 0;
   *length = 0;
   *paddedLength = 0;
-  std::uint8_t header[kChunkHeaderSize];
-  const ResultCode read = SlotRead(slot, header, kChunkHeaderSize);
-  if (read != kResultSuccess) return read;
+  std::uint8_t copied[kChunkHeaderSize];
+  const std::uint8_t* header = SlotTakeInPlace(slot, kChunkHeaderSize);
+  if (header == nullptr) {
+    const ResultCode read = SlotRead(slot, copied, kChunkHeaderSize);
+    if (read != kResultSuccess) return read;
+    header = copied;
+  }
   *length = GetLittleU32(header);
   *tag = GetLittleU32(header + 4);
   const std::uint64_t padded = PaddedLength(slot, *length);
@@ -55,6 +60,13 @@ std::uint64_t PaddedLength(const StreamSlot* slot, std::uint32_t length) {
   if (slot->stickyError != kResultSuccess) return slot->stickyError;
   if (paddedLength == 0) return kResultSuccess;
   ResultCode result = CheckChunkFits(slot, paddedLength);
+  // Data lying in one piece in the stream's memory is handed out where it lies, uncopied.
+  if (result == kResultSuccess) {
+    if (std::uint8_t* inPlace = SlotTakeInPlace(slot, paddedLength); inPlace != nullptr) {
+      *data = inPlace;
+      return kResultSuccess;
+    }
+  }
   if (result == kResultSuccess) result = StreamGrowScratch(slot, paddedLength, 0);
   if (result == kResultSuccess) result = SlotRead(slot, slot->scratch, paddedLength);
   if (result == kResultSuccess) *data = slot->scratch;
@@ -196,8 +208,12 @@ std::uint32_t PeekChunkTag(StreamHandle handle) {
   if (result == kResultSuccess && padded != 0) {
     // The notices compare the data with the buffer; a file's pad byte is skipped silently.
     const std::uint32_t part = std::min(*length, bufferSize);
-    result = SlotRead(slot, buffer, part);
-    if (result == kResultSuccess && padded > part) result = SlotSeekTo(slot, slot->position + (padded - part));
+    if (const std::uint8_t* inPlace = SlotTakeInPlace(slot, padded); inPlace != nullptr) {
+      if (part != 0) std::memcpy(buffer, inPlace, part);
+    } else {
+      result = SlotRead(slot, buffer, part);
+      if (result == kResultSuccess && padded > part) result = SlotSeekTo(slot, slot->position + (padded - part));
+    }
     if (*length < bufferSize) notice = kStoredRecordShorter;
     if (*length > bufferSize) notice = kStoredRecordLonger;
   }

@@ -1,7 +1,8 @@
 // Chunks: the unit of every tagged file and of copied constructions. A chunk is a 32-bit data
 // length, a 32-bit tag and the data, all little-endian; on file streams one zero pad byte follows
 // data of odd length, on memory streams none, so a chunk sequence reads back only from a stream of
-// the same kind as its writer's. Chunk reads reuse the stream's one scratch buffer.
+// the same kind as its writer's. Chunk reads hand out data where the stream holds it, or else in
+// the stream's one scratch buffer.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +31,8 @@ std::uint32_t PeekChunkTag(StreamHandle handle);
 // runs beyond the end of the stream gives 22, which sticks, before anything is allocated or read.
 [[nodiscard]] ResultCode ReadChunkHeader(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length,
                                          std::uint32_t* paddedLength);
-// The data pointer lies in the scratch buffer and stays valid until the next scratch read; it is
-// null for an empty chunk.
+// The data pointer lies in the stream's own memory or its scratch buffer and stays valid until the
+// stream is next read, moved or written; it is null for an empty chunk. The data is read only.
 [[nodiscard]] ResultCode ReadChunk(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint8_t** data);
 [[nodiscard]] ResultCode ReadChunkData(StreamHandle handle, std::uint32_t paddedLength, std::uint8_t** data);
 // Moves past the next chunk without reading its data.

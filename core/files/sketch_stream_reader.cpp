@@ -9,6 +9,7 @@
 #include "core/files/object_header_record.h"
 #include "core/files/picture_records.h"
 #include "core/foundation/platform_text.h"
+#include "core/foundation/prefetch.h"
 #include "core/files/preferences_file.h"
 #include "core/files/sketch_stream.h"
 #include "core/files/style_tables.h"
@@ -75,6 +76,9 @@ struct SketchReader {
   StreamSlot* slot = nullptr;
   std::uint32_t peekedAt = 0xFFFFFFFF;
   std::uint32_t peekedTag = 0;
+  // The objects read so far, and the independent ones among them, which a tool's givens must cover.
+  std::uint32_t loaded = 0;
+  std::uint32_t independents = 0;
 };
 
 std::uint32_t NextTag(SketchReader& reader);
@@ -341,7 +345,12 @@ TransferSide StoredRecordSide(const SketchReader& reader, std::uint8_t* record, 
   if (result != kResultSuccess) return result;
   if (!PointerListNew(count, 0, parents)) return kResultOutOfMemory;
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (!PointerListAppend(parents, LoadedObject(reader, GetLittleU32(data + 4 + 4 * i)))) return kResultOutOfMemory;
+    ObjectRecord* parent = LoadedObject(reader, GetLittleU32(data + 4 + 4 * i));
+    // The new object checks each parent's category and joins its children once the rest of its
+    // record is read: a parent read long before is fetched meanwhile.
+    PrefetchForReading(parent);
+    PrefetchForReading(reinterpret_cast<const std::uint8_t*>(parent) + offsetof(ObjectRecord, children));
+    if (!PointerListAppend(parents, parent)) return kResultOutOfMemory;
   }
   return kResultSuccess;
 }
@@ -555,6 +564,8 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
       DeleteSketchObject(object, true, true);
       return kResultOutOfMemory;
     }
+    ++reader.loaded;
+    if (object->constructionIndex == IndependentObjectConstruction) ++reader.independents;
     return result;
   }
   if (object != nullptr) DeleteSketchObject(object, true, true);
@@ -573,14 +584,8 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   std::uint8_t* data = nullptr;
   const ResultCode read = ReadExpectedChunk(reader.stream, NextTag(reader), kTagToolGivens, &length, &data);
   if (read != kResultSuccess) return read;
-  std::uint32_t independents = 0;
-  std::uint32_t loaded = 0;
-  for (std::uint32_t k = 1; k < reader.loadTable.Count(); ++k) {
-    const ObjectRecord* object = reader.loadTable[k];
-    if (object == nullptr) continue;
-    ++loaded;
-    if (object->constructionIndex == IndependentObjectConstruction) ++independents;
-  }
+  const std::uint32_t independents = reader.independents;
+  const std::uint32_t loaded = reader.loaded;
   if (loaded == 0 || independents == 0 || length < 4) return kDocumentDamaged;
   const std::uint32_t count = GetLittleU32(data);
   if (count < independents || count > (length - 4) / 4) return kDocumentDamaged;
@@ -591,7 +596,11 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   if (named != count) return kDocumentDamaged;
   ToolGiven* givens = AllocCoreRecords<ToolGiven>(count, kMemoryZeroFill);
   if (givens == nullptr) return kResultOutOfMemory;
+  // The givens are spread over the objects read: each is fetched a few givens ahead of its category.
+  constexpr std::uint32_t kGivensAhead = 8;
+  for (std::uint32_t i = 0; i < count && i < kGivensAhead; ++i) PrefetchForReading(LoadedObject(reader, GetLittleU32(data + 4 + 4 * i)));
   for (std::uint32_t i = 0; i < count; ++i) {
+    if (i + kGivensAhead < count) PrefetchForReading(LoadedObject(reader, GetLittleU32(data + 4 + 4 * (i + kGivensAhead))));
     ObjectRecord* given = LoadedObject(reader, GetLittleU32(data + 4 + 4 * i));
     givens[i] = ToolGiven{given, given->category};
   }

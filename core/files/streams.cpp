@@ -475,6 +475,28 @@ namespace {
   return kResultSuccess;
 }
 
+std::uint8_t* SlotTakeInPlace(StreamSlot* slot, std::uint32_t length) {
+  if (slot->stickyError != kResultSuccess || length == 0 || length > StreamRemaining(slot)) return nullptr;
+  const std::uint32_t position = slot->position;
+  std::uint8_t* bytes = nullptr;
+  if (slot->kind == kStreamKindFile) {
+    if (!slot->readsAhead || slot->readAhead == nullptr || position < slot->readAheadStart) return nullptr;
+    const std::uint32_t at = position - slot->readAheadStart;
+    if (at > slot->readAheadLength || slot->readAheadLength - at < length) return nullptr;
+    bytes = slot->readAhead + at;
+  } else if (slot->kind == kStreamKindMemory) {
+    MemoryPlace place{};
+    if (!LocateMemoryPosition(slot, position, &place) || place.room < length) return nullptr;
+    bytes = place.data;
+    RememberMemoryPlace(slot, place);
+  } else {
+    return nullptr;
+  }
+  slot->position += length;
+  FIGURETTE_ASSERT(PositionWithinSize(slot));
+  return bytes;
+}
+
 [[nodiscard]] ResultCode StreamReadToScratch(StreamHandle handle, std::uint8_t** data, std::uint32_t length) {
   *data = nullptr;
   StreamSlot* slot = nullptr;

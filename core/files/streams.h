@@ -133,5 +133,11 @@ void StreamRestore(StreamSlot* slot, std::uint32_t position, std::uint32_t size)
 // that a chunk, read or written in several steps, looks its stream up once.
 [[nodiscard]] ResultCode SlotWrite(StreamSlot* slot, const void* data, std::uint32_t length);
 [[nodiscard]] ResultCode SlotRead(StreamSlot* slot, void* buffer, std::uint32_t length);
+// The next length bytes where they lie, when they lie in one piece in memory the stream holds
+// already (a memory stream's block, or the window a file is read through): the position moves
+// past them. Null, with nothing moved, otherwise (or on a sticky error, or past the end), when the
+// caller reads them with SlotRead. The bytes stay as they are until the stream is next read,
+// moved or written; they are not the caller's to change.
+std::uint8_t* SlotTakeInPlace(StreamSlot* slot, std::uint32_t length);
 [[nodiscard]] ResultCode SlotSeekTo(StreamSlot* slot, std::uint32_t position);
 [[nodiscard]] ResultCode SlotPosition(StreamSlot* slot, std::uint32_t* position);

@@ -329,3 +329,81 @@ TEST_F(ChunkTest, TruncatedAndRandomBytesEndTheWalkWithACodeAndNeverReadOutOfBou
 }
 
 }  // namespace
+
+// A file opened for reading is read through a window of its bytes, and the data of a chunk that
+// lies whole in the window is handed out where it lies. Chunks within it, across its end, as long
+// as it or longer, and a header cut by its end all read back as written, each in turn and with
+// the position just past it; a chunk read into a buffer between them moves the window on.
+TEST_F(ChunkTest, ChunksReadBackWhereverTheyLieAgainstTheWindowOfAFileOpenedForReading) {
+  constexpr std::uint32_t kWindow = 256 * 1024;
+  const std::string path = folder_.PathOf("window.bin");
+  StreamHandle writer = 0;
+  ASSERT_EQ(StreamOpenWrite(path.c_str(), &writer), 0);
+  // Lengths chosen so that chunks fall inside the first window, one runs across its end, one
+  // header is cut by the end of a later window, and two are longer than any window.
+  std::vector<std::uint32_t> lengths = {7, 0, 40, kWindow - 200, 5000, 3, kWindow - 5061, 1, kWindow, 2 * kWindow + 9, 12};
+  for (std::uint32_t i = 0; i < lengths.size(); ++i) {
+    const auto data = Pattern(lengths[i] + i);
+    ASSERT_EQ(WriteChunk(writer, lengths[i], 500 + i, data.data() + i), 0);
+  }
+  ASSERT_EQ(StreamClose(writer, nullptr), 0);
+
+  StreamHandle reader = 0;
+  ASSERT_EQ(StreamOpenRead(path.c_str(), &reader), 0);
+  std::uint32_t expectedAt = 0;
+  for (std::uint32_t i = 0; i < lengths.size(); ++i) {
+    const auto expected = Pattern(lengths[i] + i);
+    ASSERT_EQ(PeekChunkTag(reader), 500 + i);
+    std::uint32_t tag = 0;
+    std::uint32_t length = 0;
+    if (i == 5) {
+      // Into a buffer: the next chunk is read wherever the window now lies.
+      std::uint8_t buffer[3] = {};
+      ASSERT_EQ(ReadChunkIntoBuffer(reader, &tag, &length, buffer, sizeof buffer), 0);
+      EXPECT_EQ(std::memcmp(buffer, expected.data() + i, 3), 0);
+    } else {
+      std::uint8_t* data = nullptr;
+      ASSERT_EQ(ReadChunk(reader, &tag, &length, &data), 0) << "chunk " << i;
+      if (lengths[i] == 0) {
+        EXPECT_EQ(data, nullptr);
+      } else {
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(std::memcmp(data, expected.data() + i, lengths[i]), 0) << "chunk " << i;
+      }
+    }
+    EXPECT_EQ(tag, 500 + i);
+    EXPECT_EQ(length, lengths[i]);
+    expectedAt += kChunkHeaderSize + lengths[i] + lengths[i] % 2;
+    std::uint32_t at = 0;
+    ASSERT_EQ(StreamPosition(reader, &at), 0);
+    EXPECT_EQ(at, expectedAt) << "chunk " << i;
+  }
+  EXPECT_EQ(PeekChunkTag(reader), 0u);
+  EXPECT_EQ(StreamClose(reader, nullptr), 0);
+}
+
+// A memory stream made over one block (as a copy taken from the clipboard is) hands its chunks
+// out of that block; a failed read still sticks, and nothing is handed out after it.
+TEST_F(ChunkTest, AMemoryBlockStreamHandsOutItsChunksAndStopsAtTheFirstFailure) {
+  const StreamHandle writer = Open(false);
+  ASSERT_EQ(WriteChunk(writer, 5, 61, "hello"), 0);
+  ASSERT_EQ(WriteChunk(writer, 3, 62, "abc"), 0);
+  std::uint32_t size = 0;
+  void* bytes = StreamTakeContents(writer, &size);
+  ASSERT_NE(bytes, nullptr);
+  // Cut into the second chunk's data.
+  StreamHandle stream = 0;
+  ASSERT_EQ(StreamOpenMemoryBlock(bytes, size - 1, &stream), 0);
+  std::uint32_t tag = 0;
+  std::uint32_t length = 0;
+  std::uint8_t* data = nullptr;
+  ASSERT_EQ(ReadChunk(stream, &tag, &length, &data), 0);
+  EXPECT_EQ(std::memcmp(data, "hello", 5), 0);
+  EXPECT_EQ(ReadChunk(stream, &tag, &length, &data), 22);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(ReadChunk(stream, &tag, &length, &data), 22);
+  EXPECT_EQ(data, nullptr);
+  std::uint32_t at = 0;
+  EXPECT_EQ(StreamPosition(stream, &at), 22);
+  Dispose(stream);
+}

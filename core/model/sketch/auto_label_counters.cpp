@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/strings/indexed_strings.h"
@@ -11,6 +12,29 @@ namespace {
 
 std::int32_t LoadAlphabet(std::int32_t category, char* alphabet) {
   return GetIndexedString(kLabelLetterGroup, category, alphabet, kAlphabetLimit + 1);
+}
+
+// The numbered labels' format, split at its one "%d". Every object read or pasted without a
+// label of its own is numbered by it, and every numbered label read is counted against it; the
+// string table does not change while the program runs, so the format is looked up once.
+struct NumberedFormat {
+  bool loaded;
+  bool marked;              // whether it holds a "%d"
+  std::size_t prefix;       // the bytes before the "%d" (all of them when there is none)
+  char text[kAlphabetLimit + 1];
+};
+NumberedFormat LoadedFormat{};
+CORE_STATE(LoadedFormat);
+
+const NumberedFormat& NumberedLabelFormat() {
+  if (!LoadedFormat.loaded) {
+    LoadAlphabet(kNumberedLabelCategory, LoadedFormat.text);
+    const char* mark = std::strstr(LoadedFormat.text, "%d");
+    LoadedFormat.marked = mark != nullptr;
+    LoadedFormat.prefix = mark != nullptr ? static_cast<std::size_t>(mark - LoadedFormat.text) : std::strlen(LoadedFormat.text);
+    LoadedFormat.loaded = true;
+  }
+  return LoadedFormat;
 }
 
 // Text written into output of size bytes as far as it goes, always ended: every label of a
@@ -131,12 +155,11 @@ void CountAutoLabelGivenOut(SketchRecord* sketch, std::int32_t category, const c
 
 void CountNumberedLabelGivenOut(SketchRecord* sketch, std::int32_t category, const char* label) {
   if (sketch == nullptr || label == nullptr || category < 0 || category >= kAutoLabelCategoryCount) return;
-  char format[kAlphabetLimit + 1];
-  LoadAlphabet(kNumberedLabelCategory, format);
-  const char* mark = std::strstr(format, "%d");
-  if (mark == nullptr) return;
-  const std::size_t prefix = static_cast<std::size_t>(mark - format);
-  if (std::strncmp(label, format, prefix) != 0) return;
+  const NumberedFormat& format = NumberedLabelFormat();
+  if (!format.marked) return;
+  const std::size_t prefix = format.prefix;
+  const char* mark = format.text + prefix;
+  if (std::strncmp(label, format.text, prefix) != 0) return;
   // The number as the counter writes it: digits without a leading 0, then the format's tail.
   constexpr int kMostNumberDigits = 9;
   const char* digit = label + prefix;
@@ -153,18 +176,17 @@ std::int32_t NextNumberedLabel(SketchRecord* sketch, std::int32_t category, char
   if (size <= 0) return 0;
   output[0] = '\0';
   if (category < 0 || category >= kAutoLabelCategoryCount) return 0;
-  char format[kAlphabetLimit + 1];
-  LoadAlphabet(kNumberedLabelCategory, format);
   // The format comes from our own string table; only its one "%d" is honoured.
-  const char* mark = std::strstr(format, "%d");
+  const NumberedFormat& format = NumberedLabelFormat();
   AutoLabelCounter& counter = sketch->labelCounters[category];
   const int number = static_cast<int>(counter.numberCounter++);
   BoundedText text(output, size);
-  if (mark == nullptr) {
-    text.Put(format);
+  if (!format.marked) {
+    text.Put(format.text);
     return text.Length();
   }
-  for (const char* c = format; c != mark; ++c) text.Put(*c);
+  const char* mark = format.text + format.prefix;
+  for (const char* c = format.text; c != mark; ++c) text.Put(*c);
   text.Put(static_cast<std::int64_t>(number));
   text.Put(mark + 2);
   return text.Length();
