@@ -69,6 +69,7 @@ struct ScriptViewRecord {
   std::size_t nextStep = 0;  // index into the context's steps
   CoreVector<ObjectRecord*> made;  // room for every step from the start
   ObjectRecord* highlighted = nullptr;  // in the stepped sketch, for a row pressed in the bar
+  bool takingBack = false;  // the objects of a press are leaving: the lists forget them at once
   // The tool's step objects in order, for the rows: made when first asked for the tool shown, and
   // again after it changes. Without memory for it, each row walks the tool instead.
   const SketchRecord* stepsOf = nullptr;
@@ -367,6 +368,20 @@ std::int32_t MatchSelection(const SelectionList& selected) {
   return kResultSuccess;
 }
 
+// Takes out what stepping made after the first count of its objects, newest first, before the
+// stepping ends (which lets go of the steps' mapping to them).
+void TakeBackMadeSince(std::size_t count) {
+  View.takingBack = true;
+  while (View.made.size() > count) {
+    ObjectRecord* object = View.made.back();
+    View.made.pop_back();
+    if (object == View.highlighted) SetSteppedHighlight(nullptr);
+    InvalidateObject(object);
+    DeleteSketchObject(object, true, true);
+  }
+  View.takingBack = false;
+}
+
 // Records what stepping made as one step and returns to matching. When the step cannot be
 // recorded the objects are taken out again, so that none is left that Undo would not know, and
 // the failure is alerted and answered.
@@ -591,12 +606,15 @@ bool ScriptViewPromptText(std::string* text) {
     if (started != kResultSuccess || View.state != kScriptViewStepping) return started;
   }
   if (CurrentSketch != View.stepped) return kResultSuccess;
+  const std::size_t madeBefore = View.made.size();
   ResultCode result = kResultSuccess;
   do {
     result = ApplyOneStep();
   } while (all && result == kResultSuccess && View.nextStep < View.context.stepEntries.size());
   if (result != kResultSuccess) {
-    // What the earlier steps made stays, as one step, unless that step cannot be recorded.
+    // All the steps at once are one press: what it made goes again. What earlier presses of one
+    // step made stays, as one step, unless that step cannot be recorded.
+    if (all) TakeBackMadeSince(madeBefore);
     if (EndStepping(true) == kResultSuccess) (void)AlertByCode(result, false);  // the alert only tells
     return result;
   }
@@ -642,7 +660,7 @@ bool ConfirmDeleteWhileStepping() {
 }
 
 void ScriptViewObjectLeaving(ObjectRecord* object) {
-  if (View.state != kScriptViewStepping) return;
+  if (View.state != kScriptViewStepping || View.takingBack) return;
   if (object == View.highlighted) View.highlighted = nullptr;
   std::replace(View.context.mapped.begin(), View.context.mapped.end(), object, static_cast<ObjectRecord*>(nullptr));
   View.made.erase(std::remove(View.made.begin(), View.made.end(), object), View.made.end());
