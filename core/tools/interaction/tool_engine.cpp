@@ -355,15 +355,14 @@ void CommitToolResults(bool discard) {
   SlotChain created;
   SlotChain shown;
   const std::uint32_t listed = ++CurrentSketch->visitGeneration;
+  // Only the objects of those two kinds are looked at: an existing object a slot still names may
+  // have gone meanwhile.
   ForEachKeptSlot([&](const Slot& slot) {
-    if (slot.object == nullptr || slot.object->visitStamp == listed) return;
-    if ((slot.flags & kSlotShownAgain) != 0) {
-      slot.object->visitStamp = listed;
-      shown.Add(slot.object);
-    } else if ((slot.flags & kSlotExisting) == 0) {
-      slot.object->visitStamp = listed;
-      created.Add(slot.object);
-    }
+    const bool again = (slot.flags & kSlotShownAgain) != 0;
+    if (slot.object == nullptr || (!again && (slot.flags & kSlotExisting) != 0)) return;
+    if (slot.object->visitStamp == listed) return;
+    slot.object->visitStamp = listed;
+    (again ? shown : created).Add(slot.object);
   });
   if (created.empty() && shown.empty()) return;
   const UndoNameSpec name = CustomTool() ? UndoNameSpec{kUndoNameConstruct, kUndoVariantNone, false, CustomToolUndoName()}
