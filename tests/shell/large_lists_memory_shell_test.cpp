@@ -22,6 +22,7 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/tool_list.h"
 #include "core/model/graph/selection.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
@@ -30,9 +31,11 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "core/tools/motion/motion_drivers.h"
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/fgt_dialog.h"
 #include "shell/dialogs/iterate_dialog.h"
+#include "shell/dialogs/properties_sheet.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/script_view/tool_step_bar.h"
 #include "tests/shell/script_view/custom_tool_drop_down.h"
@@ -393,6 +396,75 @@ TEST(LargeListsWithoutMemory, ACustomToolAppliedToALargeSelectionIsToldAndChange
     return ::testing::AssertionSuccess();
   };
   EXPECT_GT(RefusalsFromEachLargeRequest(t, apply, takeBack, madeAll), 0);
+  EXPECT_TRUE(InvariantsHold(t.sketch));
+}
+
+// An Animate button made from the Edit menu for 2^14 points, pressed on its face with each large
+// request failing in turn from each on: the press is refused, told once, and nothing moves nor
+// is recorded, or every point moves with one step recorded. A second press stops them.
+TEST(LargeListsWithoutMemory, AnAnimateButtonOfManyTargetsIsToldAndMovesNothingOrMovesThemAll) {
+  constexpr std::uint32_t kTargets = 1u << 14;
+  ViewUnderTest t;
+  std::vector<ObjectRecord*> points;
+  {
+    CurrentSketchScope scope(t.sketch);
+    for (std::uint32_t i = 0; i < kTargets; ++i) points.push_back(ProgramPoint(2000 + i % 128 * 4, 2000 + i / 128 * 4));
+    DeselectAll();
+    for (ObjectRecord* point : points) (void)SelectObject(point);  // the layer it went to does not matter
+  }
+  t.ChooseTool(kToolTranslateArrow);
+  {
+    ShownWindowWork accept("the new button's Properties sheet", VisibleWindow<CPropDlg>,
+                           [](CPropDlg* sheet) { sheet->accept(); });
+    t.Command(kAnimationButtonRow);
+    PumpEvents(5);
+  }
+  ASSERT_EQ(t.Selection().size(), 1u);
+  ObjectRecord* button = t.Selection()[0];
+  ASSERT_TRUE(IsActionButton(button));
+  {
+    CurrentSketchScope scope(t.sketch);
+    DeselectAll();
+  }
+  const QPoint face((button->bounds.left + button->bounds.right) / 2, (button->bounds.top + button->bounds.bottom) / 2);
+  const auto moving = [&] {
+    CurrentSketchScope scope(t.sketch);
+    std::uint32_t count = 0;
+    for (ObjectRecord* point : points) count += FindDriverOfObject(point) != nullptr ? 1 : 0;
+    return count;
+  };
+  int told = 0;
+  for (int request = 1;; ++request) {
+    SCOPED_TRACE("large request " + std::to_string(request) + " on fails");
+    t.program.alerts.Clear();
+    UndoRecord* const head = t.sketch->undoHead;
+    bool metFailure = false;
+    {
+      FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+      allocator.FailFromRequestOfAtLeast(request, kLarge);
+      t.Click(face);
+      metFailure = allocator.LargeRequests() >= request;
+    }
+    if (t.sketch->tick.motion.driverList == nullptr) {
+      ASSERT_TRUE(metFailure) << "the press moved nothing without a failure";
+      EXPECT_FALSE(IsButtonRunning(button));
+      EXPECT_EQ(t.sketch->undoHead, head) << "nothing is recorded";
+      ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
+      EXPECT_EQ(t.program.alerts.Alerts()[0].code, kOutOfMemory);
+      EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
+      ++told;
+      continue;
+    }
+    EXPECT_EQ(moving(), kTargets) << "every target moves";
+    EXPECT_NE(t.sketch->undoHead, head) << "the press is one step";
+    EXPECT_TRUE(IsButtonRunning(button));
+    for (const RecordedAlert& alert : t.program.alerts.Alerts()) ADD_FAILURE() << alert.code << " " << alert.text;
+    t.Click(face);  // stops them
+    PumpEvents(20);
+    ASSERT_EQ(t.sketch->tick.motion.driverList, nullptr);
+    if (!metFailure) break;  // every large request it makes was tried
+  }
+  EXPECT_GT(told, 0);
   EXPECT_TRUE(InvariantsHold(t.sketch));
 }
 
