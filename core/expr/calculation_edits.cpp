@@ -1,13 +1,14 @@
 #include "core/expr/calculation_edits.h"
 
 #include <cstring>
+#include <new>
 #include <utility>
-#include <vector>
 
 #include "core/expr/calculation_objects.h"
 #include "core/expr/expression_compiler.h"
 #include "core/expr/expression_units.h"
 #include "core/expr/function_plots.h"
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/dependency_order.h"
@@ -281,18 +282,31 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
 
 bool RefreshDependentUnits(ObjectRecord* object) {
   bool reached = false;
-  const std::uint32_t visited = ++CurrentSketch->visitGeneration;
-  object->visitStamp = visited;
-  std::vector<ObjectRecord*> pending{object};
-  while (!pending.empty()) {
-    ObjectRecord* each = pending.back();
-    pending.pop_back();
+  // Each object is stamped queued when it is to be refreshed, done once it is. The queued ones
+  // wait in a list on the core's allocator; when it has no room for one more, that one stays
+  // stamped only, and once the list is empty the sketch's objects after this one are walked in
+  // order for those left (each comes after its parents), so that the refresh is always whole.
+  const std::uint32_t queued = ++CurrentSketch->visitGeneration;
+  const std::uint32_t done = ++CurrentSketch->visitGeneration;
+  CoreVector<ObjectRecord*> pending;
+  bool listFull = false;
+  const auto queue = [&](ObjectRecord* each) {
+    each->visitStamp = queued;
+    if (listFull) return;
+    try {
+      pending.push_back(each);
+    } catch (const std::bad_alloc&) {
+      listFull = true;
+    }
+  };
+  const auto refresh = [&](ObjectRecord* each) {
+    each->visitStamp = done;
     RefreshUnitsOf(each);
     std::uint32_t count = 0;
     void** children = PointerListItems(each->children, &count);
     for (std::uint32_t i = 0; i < count; ++i) {
       auto* child = static_cast<ObjectRecord*>(children[i]);
-      if (child->visitStamp == visited) continue;
+      if (child->visitStamp == queued || child->visitStamp == done) continue;
       if ((ConstructionDescriptorTable[child->constructionIndex].flags & kTakesMeasuredValue) != 0) reached = true;
       if (!IsCalculationObject(child)) continue;
       CalculationData* data = Calculation(child);
@@ -308,8 +322,18 @@ bool RefreshDependentUnits(ObjectRecord* object) {
       } else if (!IsFunctionForm(data->definition.form)) {
         continue;
       }
-      child->visitStamp = visited;
-      pending.push_back(child);
+      queue(child);
+    }
+  };
+  queue(object);
+  while (!pending.empty()) {
+    ObjectRecord* each = pending.back();
+    pending.pop_back();
+    refresh(each);
+  }
+  if (listFull) {
+    for (ObjectRecord* each = object; each != nullptr; each = each->next) {
+      if (each->visitStamp == queued) refresh(each);
     }
   }
   return reached;

@@ -23,6 +23,7 @@
 #include "core/strings/indexed_strings.h"
 #include "core/services/views.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/tools/commands/motion_controller.h"
 #include "core/tools/commands/selection_summary.h"
 #include "core/tools/interaction/object_picking.h"
@@ -263,7 +264,11 @@ void MotionControllerBar::Refresh() {
 void MotionControllerBar::ShowTargetMenu() {
   if (FrontSketch == nullptr || !target_->isEnabled()) return;
   SketchRecord* sketch = FrontSketch;
-  const std::vector<ObjectRecord*> objects = ListAnimatedObjects();
+  CoreVector<ObjectRecord*> objects;
+  if (!ListAnimatedObjects(&objects)) {
+    (void)AlertByCode(kResultOutOfMemory, false);  // the menu is not shown; OK is the only answer
+    return;
+  }
   if (objects.empty()) return;
   QMenu menu(this);
   QAction* title = menu.addAction(Resource(kSetTargetText));

@@ -19,7 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/tool_list.h"
 #include "core/model/graph/selection.h"
+#include "core/model/objects/action_buttons.h"
+#include "core/tools/custom_tools/script_view.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
@@ -27,8 +31,14 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "core/tools/motion/motion_drivers.h"
+#include "shell/app/main_frame.h"
 #include "shell/dialogs/fgt_dialog.h"
 #include "shell/dialogs/iterate_dialog.h"
+#include "shell/dialogs/properties_sheet.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/script_view/tool_step_bar.h"
+#include "tests/shell/script_view/custom_tool_drop_down.h"
 #include "tests/shell/view_under_test.h"
 #include "tests/support/platform/shown_window_work.h"
 #include "tests/support/failing_allocator.h"
@@ -117,6 +127,48 @@ void SelectOnlyPoints(ViewUnderTest& t, bool points) {
   }
 }
 
+// Runs the command with the large requests failing from the first on, then from the second, and so
+// on until it meets no failure: each time it is refused, told once with the out-of-memory message,
+// with the sketch, its selection and its history as they were, or it did all it does (done says
+// whether it did), which takeBack takes back to the state of before (but for Redo). Answers how
+// many times it was refused.
+int RefusalsFromEachLargeRequest(ViewUnderTest& t, const std::function<void(ViewUnderTest&)>& command,
+                                 const std::function<void(ViewUnderTest&)>& takeBack,
+                                 const std::function<::testing::AssertionResult(const SketchState&)>& done) {
+  SketchState before = StateOf(t.sketch);
+  int told = 0;
+  for (int request = 1;; ++request) {
+    SCOPED_TRACE("large request " + std::to_string(request) + " on fails");
+    t.program.alerts.Clear();
+    bool metFailure = false;
+    {
+      FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+      allocator.FailFromRequestOfAtLeast(request, kLarge);
+      command(t);
+      metFailure = allocator.LargeRequests() >= request;
+    }
+    PumpEvents(20);
+    const SketchState after = StateOf(t.sketch);
+    if (!Same(after, before)) {
+      EXPECT_TRUE(done(after)) << "the command did all it does";
+      for (const RecordedAlert& alert : t.program.alerts.Alerts()) ADD_FAILURE() << alert.code << " " << alert.text;
+      takeBack(t);
+      EXPECT_TRUE(Same(StateOf(t.sketch), before, History::kButRedo));
+      if (::testing::Test::HasFatalFailure()) return told;
+      before = StateOf(t.sketch);
+      if (!metFailure) break;  // every large request it makes was tried
+      continue;
+    }
+    EXPECT_TRUE(metFailure) << "the command did nothing without a failure";
+    EXPECT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
+    if (!metFailure || t.program.alerts.Alerts().size() != 1u) return told;
+    EXPECT_EQ(t.program.alerts.Alerts()[0].code, kOutOfMemory);
+    EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
+    ++told;
+  }
+  return told;
+}
+
 TEST(LargeListsWithoutMemory, EachLargeRequestFailingIsToldAndChangesNothing) {
   struct Case {
     const char* what;
@@ -162,35 +214,8 @@ TEST(LargeListsWithoutMemory, EachLargeRequestFailingIsToldAndChangesNothing) {
     ASSERT_FALSE(Same(done, before)) << "the command does something";
     c.takeBack(t);
     ASSERT_TRUE(Same(StateOf(t.sketch), before, History::kButRedo));
-    before = StateOf(t.sketch);
-    int told = 0;
-    for (int request = 1;; ++request) {
-      SCOPED_TRACE("large request " + std::to_string(request) + " on fails");
-      t.program.alerts.Clear();
-      bool metFailure = false;
-      {
-        FailingAllocator allocator(FailingAllocator::Cushion::kFull);
-        allocator.FailFromRequestOfAtLeast(request, kLarge);
-        c.command(t);
-        metFailure = allocator.LargeRequests() >= request;
-      }
-      PumpEvents(20);
-      const SketchState after = StateOf(t.sketch);
-      if (!Same(after, before)) {
-        EXPECT_TRUE(Same(after, done, History::kNone)) << "the command did all it does";
-        for (const RecordedAlert& alert : t.program.alerts.Alerts()) ADD_FAILURE() << alert.code << " " << alert.text;
-        c.takeBack(t);
-        ASSERT_TRUE(Same(StateOf(t.sketch), before, History::kButRedo));
-        before = StateOf(t.sketch);
-        if (!metFailure) break;  // every large request it makes was tried
-        continue;
-      }
-      ASSERT_TRUE(metFailure) << "the command did nothing without a failure";
-      ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
-      EXPECT_EQ(t.program.alerts.Alerts()[0].code, kOutOfMemory);
-      EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
-      ++told;
-    }
+    const int told = RefusalsFromEachLargeRequest(
+        t, c.command, c.takeBack, [&](const SketchState& after) { return Same(after, done, History::kNone); });
     EXPECT_GT(told, 0);
     EXPECT_TRUE(InvariantsHold(t.sketch));
   }
@@ -297,6 +322,149 @@ TEST(LargeListsWithoutMemory, IterateOfAPointManyObjectsHangOnIsToldAndChangesNo
   }
   EXPECT_GT(told, 0);
   EXPECT_GT(shownInDialog, 0);
+  EXPECT_TRUE(InvariantsHold(t.sketch));
+}
+
+// A tool of 2^13 point givens joined in pairs by 2^12 segments, made with Create New Tool from the
+// toolbox's custom tool drop-down, is applied by the Script View's button for all its steps to as
+// many new points selected: every list of the application, one entry for each object of the tool,
+// fails in turn from each large request on. Each time the application is refused, told once,
+// with nothing made, or it made every segment as one step that Undo takes back.
+TEST(LargeListsWithoutMemory, ACustomToolAppliedToALargeSelectionIsToldAndChangesNothing) {
+  constexpr std::uint32_t kJoins = 1u << 12;
+  ViewUnderTest t;
+  CMainFrame* frame = t.program.app.MainFrame();
+  {
+    CurrentSketchScope scope(t.sketch);
+    for (std::uint32_t i = 0; i < kJoins; ++i) {
+      ObjectRecord* a = ProgramPoint(2000 + i % 128 * 4, 2000 + i / 128 * 4);
+      ObjectRecord* b = ProgramPoint(2001 + i % 128 * 4, 2002 + i / 128 * 4);
+      ASSERT_NE(ProgramObject(SegmentThroughTwoPointsConstruction, {a, b}), nullptr);
+    }
+  }
+  t.ChooseTool(kToolTranslateArrow);
+  Menu(t, kSelectAllRow);
+  AnswerToolName("Joins");
+  (void)UseDropDown(frame, "Create New Tool...");
+  t.ChooseTool(kToolTranslateArrow);  // the new tool was chosen for use by clicks
+  ASSERT_EQ(ToolListCount(DocumentToolList(t.document->Record())), 1);
+  (void)UseDropDown(frame, "Show Script View");
+  ToolStepBar* bar = ToolStepBar::Instance();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return bar->isVisible(); }));
+  // The new givens, far from the tool's own points so that the segments on them are new.
+  std::vector<ObjectRecord*> givens;
+  {
+    CurrentSketchScope scope(t.sketch);
+    for (std::uint32_t i = 0; i < 2 * kJoins; ++i) givens.push_back(ProgramPoint(3000 + i % 128 * 4, 2000 + i / 128 * 4));
+  }
+  const auto selectGivens = [&](ViewUnderTest& u) {
+    CurrentSketchScope scope(u.sketch);
+    DeselectAll();
+    for (ObjectRecord* given : givens) (void)SelectObject(given);  // the layer it went to does not matter
+    PumpEvents(20);  // the Script View matches the selection to the givens
+  };
+  const auto apply = [&](ViewUnderTest&) {
+    ASSERT_TRUE(PumpUntil([&] { return bar->AllStepsButton()->isVisible(); }))
+        << "the selection matches the givens " << ScriptViewGivenCount() << " " << ScriptViewRowCount() << " "
+        << bar->PromptLine()->text().toStdString() << " " << UpdateScriptViewMatching();
+    bar->AllStepsButton()->click();
+    PumpEvents(20);
+  };
+  const auto takeBack = [&](ViewUnderTest& u) {
+    Menu(u, kUndoRow);
+    selectGivens(u);
+  };
+  selectGivens(t);
+  const SketchState before = StateOf(t.sketch);
+  apply(t);
+  const SketchState done = StateOf(t.sketch);
+  ASSERT_EQ(done.objects.size(), before.objects.size() + kJoins);
+  EXPECT_EQ(done.selected, kJoins) << "the segments made are selected";
+  ASSERT_NE(done.undoHead, before.undoHead);
+  EXPECT_TRUE(t.program.alerts.Alerts().empty());
+  takeBack(t);
+  ASSERT_TRUE(Same(StateOf(t.sketch), before, History::kButRedo));
+  // New records each time: the sketch keeps every object it had and gains as many as before.
+  const auto madeAll = [&](const SketchState& after) -> ::testing::AssertionResult {
+    if (after.objects.size() != done.objects.size() || after.selected != done.selected) {
+      return ::testing::AssertionFailure() << after.objects.size() << " objects, " << after.selected << " selected";
+    }
+    if (!std::equal(before.objects.begin(), before.objects.end(), after.objects.begin())) {
+      return ::testing::AssertionFailure() << "an object of before changed";
+    }
+    return ::testing::AssertionSuccess();
+  };
+  EXPECT_GT(RefusalsFromEachLargeRequest(t, apply, takeBack, madeAll), 0);
+  EXPECT_TRUE(InvariantsHold(t.sketch));
+}
+
+// An Animate button made from the Edit menu for 2^14 points, pressed on its face with each large
+// request failing in turn from each on: the press is refused, told once, and nothing moves nor
+// is recorded, or every point moves with one step recorded. A second press stops them.
+TEST(LargeListsWithoutMemory, AnAnimateButtonOfManyTargetsIsToldAndMovesNothingOrMovesThemAll) {
+  constexpr std::uint32_t kTargets = 1u << 14;
+  ViewUnderTest t;
+  std::vector<ObjectRecord*> points;
+  {
+    CurrentSketchScope scope(t.sketch);
+    for (std::uint32_t i = 0; i < kTargets; ++i) points.push_back(ProgramPoint(2000 + i % 128 * 4, 2000 + i / 128 * 4));
+    DeselectAll();
+    for (ObjectRecord* point : points) (void)SelectObject(point);  // the layer it went to does not matter
+  }
+  t.ChooseTool(kToolTranslateArrow);
+  {
+    ShownWindowWork accept("the new button's Properties sheet", VisibleWindow<CPropDlg>,
+                           [](CPropDlg* sheet) { sheet->accept(); });
+    t.Command(kAnimationButtonRow);
+    PumpEvents(5);
+  }
+  ASSERT_EQ(t.Selection().size(), 1u);
+  ObjectRecord* button = t.Selection()[0];
+  ASSERT_TRUE(IsActionButton(button));
+  {
+    CurrentSketchScope scope(t.sketch);
+    DeselectAll();
+  }
+  const QPoint face((button->bounds.left + button->bounds.right) / 2, (button->bounds.top + button->bounds.bottom) / 2);
+  const auto moving = [&] {
+    CurrentSketchScope scope(t.sketch);
+    std::uint32_t count = 0;
+    for (ObjectRecord* point : points) count += FindDriverOfObject(point) != nullptr ? 1 : 0;
+    return count;
+  };
+  int told = 0;
+  for (int request = 1;; ++request) {
+    SCOPED_TRACE("large request " + std::to_string(request) + " on fails");
+    t.program.alerts.Clear();
+    UndoRecord* const head = t.sketch->undoHead;
+    bool metFailure = false;
+    {
+      FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+      allocator.FailFromRequestOfAtLeast(request, kLarge);
+      t.Click(face);
+      metFailure = allocator.LargeRequests() >= request;
+    }
+    if (t.sketch->tick.motion.driverList == nullptr) {
+      ASSERT_TRUE(metFailure) << "the press moved nothing without a failure";
+      EXPECT_FALSE(IsButtonRunning(button));
+      EXPECT_EQ(t.sketch->undoHead, head) << "nothing is recorded";
+      ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
+      EXPECT_EQ(t.program.alerts.Alerts()[0].code, kOutOfMemory);
+      EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
+      ++told;
+      continue;
+    }
+    EXPECT_EQ(moving(), kTargets) << "every target moves";
+    EXPECT_NE(t.sketch->undoHead, head) << "the press is one step";
+    EXPECT_TRUE(IsButtonRunning(button));
+    for (const RecordedAlert& alert : t.program.alerts.Alerts()) ADD_FAILURE() << alert.code << " " << alert.text;
+    t.Click(face);  // stops them
+    PumpEvents(20);
+    ASSERT_EQ(t.sketch->tick.motion.driverList, nullptr);
+    if (!metFailure) break;  // every large request it makes was tried
+  }
+  EXPECT_GT(told, 0);
   EXPECT_TRUE(InvariantsHold(t.sketch));
 }
 

@@ -618,14 +618,18 @@ std::int32_t ScrollStepCoordinate(std::int32_t target, std::int32_t start, std::
 
 bool RunSelectedButtons() {
   if (CurrentSketch == nullptr) return false;
-  std::vector<ObjectRecord*> selected;
   for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) {
     if (!IsActionButton(each)) return false;
-    selected.push_back(each);
+  }
+  // The buttons run from a list of them taken first, since running them may change the selection.
+  SelectionList selected;
+  if (!SelectionOldestFirst(CurrentSketch, &selected)) {
+    (void)AlertByCode(kResultOutOfMemory, false);  // none ran; OK is the only answer
+    return false;
   }
   bool ran = false;
-  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-    const ResultCode result = RunActionButton(*it);
+  for (ObjectRecord* button : selected) {
+    const ResultCode result = RunActionButton(button);
     if (result != kResultSuccess) {
       // The buttons after it do not run; why this one could not is told.
       (void)AlertByCode(result, false);  // OK is the only answer

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <new>
 
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/active_modes.h"
@@ -121,17 +121,25 @@ std::int32_t MotionControllerTargetMode() {
   return mode;
 }
 
-std::vector<ObjectRecord*> ListAnimatedObjects() {
-  std::vector<ObjectRecord*> objects;
+bool ListAnimatedObjects(CoreVector<ObjectRecord*>* objects) {
+  objects->clear();
+  bool room = true;
   OnFrontSketch([&] {
     // The objects the drivers were started on (a Move button's point, not the points it is built
-    // from), each once; several drivers may move one object.
-    std::unordered_set<const ObjectRecord*> listed;
-    for (MotionDriver* driver = CurrentSketch->tick.motion.driverList; driver != nullptr; driver = driver->next) {
-      ObjectRecord* object = driver->movedObject;
-      if (driver->stopPending != 0 || object == nullptr) continue;
-      if (object->defined != 0 && object->hidden == kShown && listed.insert(object).second) objects.push_back(object);
+    // from), each once, stamped when listed; several drivers may move one object.
+    const std::uint32_t listed = ++CurrentSketch->visitGeneration;
+    try {
+      for (MotionDriver* driver = CurrentSketch->tick.motion.driverList; driver != nullptr; driver = driver->next) {
+        ObjectRecord* object = driver->movedObject;
+        if (driver->stopPending != 0 || object == nullptr || object->visitStamp == listed) continue;
+        if (object->defined == 0 || object->hidden != kShown) continue;
+        object->visitStamp = listed;
+        objects->push_back(object);
+      }
+    } catch (const std::bad_alloc&) {
+      *objects = CoreVector<ObjectRecord*>();
+      room = false;
     }
   });
-  return objects;
+  return room;
 }

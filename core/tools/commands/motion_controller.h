@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "core/foundation/core_allocator.h"
 
 struct ObjectRecord;
 
@@ -40,5 +41,6 @@ inline constexpr std::int32_t kTargetSelection = 0;
 inline constexpr std::int32_t kTargetAllMotions = 1;
 inline constexpr std::int32_t kTargetNone = 2;
 std::int32_t MotionControllerTargetMode();
-// The shown, defined objects the front sketch's motions move, newest motion first.
-std::vector<ObjectRecord*> ListAnimatedObjects();
+// The shown, defined objects the front sketch's motions move, newest motion first, in a list on
+// the core's allocator: false, with the list empty, when it has no room.
+[[nodiscard]] bool ListAnimatedObjects(CoreVector<ObjectRecord*>* objects);

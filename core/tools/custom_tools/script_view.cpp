@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <new>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
@@ -66,8 +67,13 @@ struct ScriptViewRecord {
   SketchRecord* stepped = nullptr;
   ToolInstantiation context;
   std::size_t nextStep = 0;  // index into the context's steps
-  std::vector<ObjectRecord*> made;
+  CoreVector<ObjectRecord*> made;  // room for every step from the start
   ObjectRecord* highlighted = nullptr;  // in the stepped sketch, for a row pressed in the bar
+  bool takingBack = false;  // the objects of a press are leaving: the lists forget them at once
+  // The tool's step objects in order, for the rows: made when first asked for the tool shown, and
+  // again after it changes. Without memory for it, each row walks the tool instead.
+  const SketchRecord* stepsOf = nullptr;
+  CoreVector<ObjectRecord*> steps;
 };
 
 ScriptViewRecord View;
@@ -92,11 +98,63 @@ void NoteToolEdited() {
 
 std::int32_t GivenCount() { return View.tool != nullptr ? View.tool->givenCount : 0; }
 
+// The tool's objects that are not givens, in order, walked with the givens stamped.
+template <typename Visit>
+void ForEachStepObject(Visit visit) {
+  SketchRecord* tool = View.tool;
+  const std::uint32_t given = ++tool->visitGeneration;
+  for (std::int32_t i = 0; i < tool->givenCount; ++i) tool->givens[i].object->visitStamp = given;
+  for (ObjectRecord* object = tool->firstObject; object != nullptr; object = object->next) {
+    if (object->visitStamp != given && !visit(object)) return;
+  }
+}
+
+// True when the list of step objects is that of the tool shown.
+bool StepsListed() {
+  if (View.tool == nullptr) return false;
+  if (View.stepsOf == View.tool) return true;
+  View.steps.clear();
+  try {
+    ForEachStepObject([](ObjectRecord* object) {
+      View.steps.push_back(object);
+      return true;
+    });
+  } catch (const std::bad_alloc&) {
+    View.steps = CoreVector<ObjectRecord*>();
+    View.stepsOf = nullptr;
+    return false;
+  }
+  View.stepsOf = View.tool;
+  return true;
+}
+
+void ForgetStepsListed() {
+  View.steps = CoreVector<ObjectRecord*>();
+  View.stepsOf = nullptr;
+}
+
 std::int32_t StepCount() {
   if (View.tool == nullptr) return 0;
+  if (StepsListed()) return static_cast<std::int32_t>(View.steps.size());
   std::int32_t count = 0;
-  for (const ObjectRecord* object = View.tool->firstObject; object != nullptr; object = object->next) ++count;
-  return count - GivenCount();
+  ForEachStepObject([&count](ObjectRecord*) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+// The tool object of the step (from 0).
+ObjectRecord* StepObject(std::int32_t step) {
+  if (StepsListed()) return View.steps[static_cast<std::size_t>(step)];
+  ObjectRecord* found = nullptr;
+  std::int32_t at = 0;
+  ForEachStepObject([&](ObjectRecord* object) {
+    if (at++ < step) return true;
+    found = object;
+    return false;
+  });
+  return found;
 }
 
 // The givens taken from the sketch come first; they are listed under a header of their own.
@@ -139,18 +197,6 @@ MarkupNode* HeaderMarkup(std::int32_t item) {
   const std::string markup = IndexedString(kScriptGroup, item);
   if (MarkupParse(&root, markup.c_str(), nullptr) > kMarkupParseWarning) return nullptr;
   return root;
-}
-
-// The steps' tool objects, in order.
-std::vector<ObjectRecord*> StepObjects() {
-  std::vector<ObjectRecord*> steps;
-  if (View.tool == nullptr) return steps;
-  for (ObjectRecord* object = View.tool->firstObject; object != nullptr; object = object->next) {
-    bool given = false;
-    for (std::int32_t i = 0; i < View.tool->givenCount && !given; ++i) given = View.tool->givens[i].object == object;
-    if (!given) steps.push_back(object);
-  }
-  return steps;
 }
 
 std::int32_t RowStateOfGiven(std::int32_t given) {
@@ -207,9 +253,8 @@ MarkupNode* RowMarkup(std::int32_t row, ScriptViewRow* out) {
   }
   if (row > firstStep) {
     const std::int32_t step = row - firstStep - 1;
-    const std::vector<ObjectRecord*> steps = StepObjects();
     out->kind = kRowText;
-    out->object = steps[static_cast<std::size_t>(step)];
+    out->object = StepObject(step);
     out->state = RowStateOfStep(step);
     return StepDescriptionMarkup(step + 1, out->object);
   }
@@ -280,7 +325,15 @@ std::int32_t MatchSelection(const SelectionList& selected) {
   if (!SelectionOldestFirst(sketch, &selected)) return kResultOutOfMemory;
   if (MatchSelection(selected) != GivenCount() || StepCount() == 0) return kResultSuccess;
   ToolInstantiation context;
-  if (!BeginToolInstantiation(&context, View.tool)) return kDocumentDamaged;
+  const ResultCode begun = BeginToolInstantiation(&context, View.tool);
+  if (begun != kResultSuccess) return begun;
+  // Room for every object the steps make, so that stepping never runs out of it halfway.
+  CoreVector<ObjectRecord*> made;
+  try {
+    made.reserve(context.stepEntries.size());
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
   std::size_t taken = 0;
   for (std::size_t i = 0; i < context.givenEntries.size(); ++i) {
     ObjectRecord* next = taken < selected.size() ? selected[taken] : nullptr;
@@ -298,7 +351,7 @@ std::int32_t MatchSelection(const SelectionList& selected) {
   View.context = std::move(context);
   View.stepped = sketch;
   View.nextStep = 0;
-  View.made.clear();
+  View.made = std::move(made);
   View.state = kScriptViewStepping;
   return kResultSuccess;
 }
@@ -315,6 +368,20 @@ std::int32_t MatchSelection(const SelectionList& selected) {
   return kResultSuccess;
 }
 
+// Takes out what stepping made after the first count of its objects, newest first, before the
+// stepping ends (which lets go of the steps' mapping to them).
+void TakeBackMadeSince(std::size_t count) {
+  View.takingBack = true;
+  while (View.made.size() > count) {
+    ObjectRecord* object = View.made.back();
+    View.made.pop_back();
+    if (object == View.highlighted) SetSteppedHighlight(nullptr);
+    InvalidateObject(object);
+    DeleteSketchObject(object, true, true);
+  }
+  View.takingBack = false;
+}
+
 // Records what stepping made as one step and returns to matching. When the step cannot be
 // recorded the objects are taken out again, so that none is left that Undo would not know, and
 // the failure is alerted and answered.
@@ -326,8 +393,9 @@ std::int32_t MatchSelection(const SelectionList& selected) {
     CurrentSketchScope scope(stepped);
     recorded = RecordApplication();
     if (recorded != kResultSuccess) {
-      const std::vector<ObjectRecord*> made = std::move(View.made);
-      View.made.clear();
+      const CoreVector<ObjectRecord*> made = std::move(View.made);
+      // The stepping is let go of first, so that each object leaving has no list to be taken from.
+      ClearStepping();
       for (auto it = made.rbegin(); it != made.rend(); ++it) {
         InvalidateObject(*it);
         DeleteSketchObject(*it, true, true);
@@ -364,6 +432,7 @@ void LetGoOfSketch(SketchRecord* sketch) {
     NotifyBar();
   }
   if (sketch == View.tool) {
+    ForgetStepsListed();
     View.tool = nullptr;
     View.owner = nullptr;
     View.currentGiven = -1;
@@ -389,6 +458,7 @@ void ShowToolInScriptView(SketchRecord* tool, DocumentRecord* owner) {
   }
   StopToolStepping();
   SetSketchFreeingHook(LetGoOfSketch);
+  ForgetStepsListed();
   View.tool = tool;
   View.owner = owner;
   View.warnedFolderEdit = false;
@@ -536,12 +606,15 @@ bool ScriptViewPromptText(std::string* text) {
     if (started != kResultSuccess || View.state != kScriptViewStepping) return started;
   }
   if (CurrentSketch != View.stepped) return kResultSuccess;
+  const std::size_t madeBefore = View.made.size();
   ResultCode result = kResultSuccess;
   do {
     result = ApplyOneStep();
   } while (all && result == kResultSuccess && View.nextStep < View.context.stepEntries.size());
   if (result != kResultSuccess) {
-    // What the earlier steps made stays, as one step, unless that step cannot be recorded.
+    // All the steps at once are one press: what it made goes again. What earlier presses of one
+    // step made stays, as one step, unless that step cannot be recorded.
+    if (all) TakeBackMadeSince(madeBefore);
     if (EndStepping(true) == kResultSuccess) (void)AlertByCode(result, false);  // the alert only tells
     return result;
   }
@@ -587,7 +660,7 @@ bool ConfirmDeleteWhileStepping() {
 }
 
 void ScriptViewObjectLeaving(ObjectRecord* object) {
-  if (View.state != kScriptViewStepping) return;
+  if (View.state != kScriptViewStepping || View.takingBack) return;
   if (object == View.highlighted) View.highlighted = nullptr;
   std::replace(View.context.mapped.begin(), View.context.mapped.end(), object, static_cast<ObjectRecord*>(nullptr));
   View.made.erase(std::remove(View.made.begin(), View.made.end(), object), View.made.end());
@@ -618,5 +691,6 @@ bool HighlightStepObject(const ObjectRecord* toolObject) {
 }
 
 void ScriptViewToolEdited() {
+  ForgetStepsListed();
   if (View.tool != nullptr) NoteToolEdited();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "core/expr/calculation_objects.h"
@@ -33,15 +34,17 @@ namespace {
 SketchSystemSource SystemSource = nullptr;
 CORE_STATE(SystemSource);
 
-// What a step needs of its tool object, read while the tool sketch's pool is current.
+// What a step needs of its tool object, read while the tool sketch's pool is current. Its lists
+// are as long as the object's parents and data.
 struct StepSource {
   ObjectTemplate objectTemplate{};
-  std::vector<std::size_t> parentEntries;
-  std::vector<void*> dataWords;
+  CoreVector<std::size_t> parentEntries;
+  CoreVector<void*> dataWords;
   bool known = true;
   std::string label;  // the tool object's label text
 };
 
+// Throws std::bad_alloc.
 StepSource ReadStepSource(const ToolInstantiation& context, ObjectRecord* toolObject) {
   CurrentSketchScope scope(context.tool);
   StepSource source;
@@ -108,7 +111,7 @@ constexpr std::int32_t kClassAttributesSize = 128;
                                              std::uint8_t* attributes) {
   const ClassTransferRoutine transfer = ObjectClassTable[toolObject->objectClass].streamTransfer;
   const StreamContext form{kSectionTool, kNativeVersion, kNativeVersion};
-  std::vector<std::uint8_t> stored;
+  CoreVector<std::uint8_t> stored;
   {
     CurrentSketchScope scope(context.tool);
     TransferBlock query{kTransferSizeQuery, 0, ObjectTransferSide(toolObject), StreamSideIn(form, nullptr, -1)};
@@ -127,7 +130,7 @@ constexpr std::int32_t kClassAttributesSize = 128;
   return IsFatalResult(result) ? result : kResultSuccess;
 }
 
-[[nodiscard]] bool NewListOf(const std::vector<void*>& items, PointerList* list) {
+[[nodiscard]] bool NewListOf(const CoreVector<void*>& items, PointerList* list) {
   *list = 0;
   if (items.empty()) return true;
   const auto count = static_cast<std::uint32_t>(items.size());
@@ -166,26 +169,45 @@ void PlaceOnPath(ObjectRecord* point) {
 
 }  // namespace
 
-bool BeginToolInstantiation(ToolInstantiation* context, SketchRecord* tool) {
+[[nodiscard]] ResultCode BeginToolInstantiation(ToolInstantiation* context, SketchRecord* tool) {
   *context = ToolInstantiation{};
   context->tool = tool;
-  for (ObjectRecord* object = tool->firstObject; object != nullptr; object = object->next) {
-    context->entryOf[object] = context->entries.size();
-    context->entries.push_back(object);
+  try {
+    std::size_t count = 0;
+    std::size_t derivatives = 0;
+    for (const ObjectRecord* object = tool->firstObject; object != nullptr; object = object->next) {
+      ++count;
+      if (object->constructionIndex == DerivativeConstruction) ++derivatives;
+    }
+    context->entries.reserve(count);
+    context->entryOf.reserve(count);
+    for (ObjectRecord* object = tool->firstObject; object != nullptr; object = object->next) {
+      context->entryOf.emplace(object, context->entries.size());
+      context->entries.push_back(object);
+    }
+    context->isGiven.assign(count, 0);
+    context->givenEntries.reserve(static_cast<std::size_t>(std::max(tool->givenCount, 0)));
+    for (std::int32_t i = 0; i < tool->givenCount; ++i) {
+      const auto found = context->entryOf.find(tool->givens[i].object);
+      if (found == context->entryOf.end()) {
+        *context = ToolInstantiation{};
+        return kDocumentDamaged;
+      }
+      context->givenEntries.push_back(found->second);
+      context->isGiven[found->second] = 1;
+    }
+    context->stepEntries.reserve(count - context->givenEntries.size());
+    for (std::size_t entry = 0; entry < count; ++entry) {
+      if (context->isGiven[entry] == 0) context->stepEntries.push_back(entry);
+    }
+    context->mapped.assign(count, nullptr);
+    context->reused.assign(count, 0);
+    context->derivatives.reserve(derivatives);
+  } catch (const std::bad_alloc&) {
+    *context = ToolInstantiation{};
+    return kResultOutOfMemory;
   }
-  std::vector<bool> isGiven(context->entries.size(), false);
-  for (std::int32_t i = 0; i < tool->givenCount; ++i) {
-    const auto found = context->entryOf.find(tool->givens[i].object);
-    if (found == context->entryOf.end()) return false;
-    context->givenEntries.push_back(found->second);
-    isGiven[found->second] = true;
-  }
-  for (std::size_t entry = 0; entry < context->entries.size(); ++entry) {
-    if (!isGiven[entry]) context->stepEntries.push_back(entry);
-  }
-  context->mapped.assign(context->entries.size(), nullptr);
-  context->reused.assign(context->entries.size(), false);
-  return true;
+  return kResultSuccess;
 }
 
 bool IsCoordinateSystemGiven(const ToolGiven& given) {
@@ -200,22 +222,37 @@ ObjectRecord* TakeSketchCoordinateSystem(bool* shownAgain) {
 }
 
 bool ToolStepReady(const ToolInstantiation& context, std::size_t entry) {
-  const StepSource source = ReadStepSource(context, context.entries[entry]);
-  if (!source.known) return false;
-  for (const std::size_t parentEntry : source.parentEntries) {
-    if (context.mapped[parentEntry] == nullptr) return false;
+  // Asked of every step at each match: the parents are looked up in place, with no list made.
+  CurrentSketchScope scope(context.tool);
+  ObjectRecord* toolObject = context.entries[entry];
+  for (std::uint32_t i = 0; i < PointerListLength(toolObject->parents); ++i) {
+    const auto found = context.entryOf.find(ObjectParent(toolObject, i));
+    if (found == context.entryOf.end() || context.mapped[found->second] == nullptr) return false;
   }
   return true;
 }
 
 [[nodiscard]] ResultCode InstantiateToolStep(ToolInstantiation* context, std::size_t entry) {
   ObjectRecord* toolObject = context->entries[entry];
-  StepSource source = ReadStepSource(*context, toolObject);
-  if (!source.known) return kObjectsNotRecognised;
-  std::vector<void*> parents;
-  for (const std::size_t parentEntry : source.parentEntries) {
-    if (context->mapped[parentEntry] == nullptr) return kResultParentsDoNotFit;
-    parents.push_back(context->mapped[parentEntry]);
+  StepSource source;
+  CoreVector<void*> parents;
+  CoreVector<void*> dataWords;
+  try {
+    source = ReadStepSource(*context, toolObject);
+    if (!source.known) return kObjectsNotRecognised;
+    parents.reserve(source.parentEntries.size());
+    for (const std::size_t parentEntry : source.parentEntries) {
+      if (context->mapped[parentEntry] == nullptr) return kResultParentsDoNotFit;
+      parents.push_back(context->mapped[parentEntry]);
+    }
+    dataWords = source.dataWords;
+    // A step taken back and built again (a preview) lists its derivative once more.
+    CoreVector<ObjectRecord*>& derivatives = context->derivatives;
+    if (source.objectTemplate.constructionIndex == DerivativeConstruction && derivatives.size() == derivatives.capacity()) {
+      derivatives.reserve(std::max<std::size_t>(2 * derivatives.capacity(), 8));
+    }
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;  // nothing is built without the step's lists
   }
   if (!parents.empty() &&
       !CheckDistinctParents(source.objectTemplate.constructionIndex, reinterpret_cast<ObjectRecord* const*>(parents.data()),
@@ -231,11 +268,16 @@ bool ToolStepReady(const ToolInstantiation& context, std::size_t entry) {
   }
   const bool onPath = source.objectTemplate.constructionIndex == PointOnObjectConstruction;
   const bool derivative = source.objectTemplate.constructionIndex == DerivativeConstruction && defined && !parents.empty();
-  std::vector<void*> dataWords = source.dataWords;
   if (onPath) {
     // The tool's place on its path means nothing on another path: a fresh parameter is chosen.
     const PathInterfaceRow* row = parents.empty() ? nullptr : PathRowOfObject(static_cast<ObjectRecord*>(parents[0]));
-    dataWords.assign(row != nullptr ? row->parameterWords : dataWords.size(), nullptr);
+    const std::size_t words = row != nullptr ? row->parameterWords : dataWords.size();
+    try {
+      dataWords.assign(words, nullptr);
+    } catch (const std::bad_alloc&) {
+      if (defined && init != nullptr) init(nullptr, attributes);  // frees what the attributes own
+      return kResultOutOfMemory;
+    }
   }
   PointerList parentList = 0;
   PointerList dataList = 0;
@@ -262,10 +304,10 @@ bool ToolStepReady(const ToolInstantiation& context, std::size_t entry) {
                                                          parentList, dataList, nullptr, true);
   if (made.object == nullptr) return made.result != kResultSuccess ? made.result : kResultOutOfMemory;
   context->mapped[entry] = made.object;
-  context->reused[entry] = made.status != kCreatedNew;
+  context->reused[entry] = made.status != kCreatedNew ? 1 : 0;
   if (context->reused[entry]) return kResultSuccess;
   if (onPath) PlaceOnPath(made.object);
-  if (derivative) context->derivatives.push_back(made.object);
+  if (derivative) context->derivatives.push_back(made.object);  // room was made for each at the start
   (void)UpdateObject(made.object, nullptr, true);  // changed or not, it is new
   if (source.label.size() > 1 && source.label[0] == '=') {
     return SetLabelText(made.object, ExpandedLabel(*context, source.label.substr(1)).c_str(), false);
@@ -274,9 +316,12 @@ bool ToolStepReady(const ToolInstantiation& context, std::size_t entry) {
 }
 
 [[nodiscard]] ResultCode DifferentiateToolDerivatives(ToolInstantiation* context, SketchRecord* sketch) {
-  std::vector<ObjectRecord*> made;
-  made.swap(context->derivatives);
-  if (made.empty() || sketch == nullptr) return kResultSuccess;
+  // Sorted in place and emptied after, keeping its room for the derivatives still to be made.
+  CoreVector<ObjectRecord*>& made = context->derivatives;
+  if (made.empty() || sketch == nullptr) {
+    made.clear();
+    return kResultSuccess;
+  }
   // Only those still in the sketch and kept: a preview that went, or an object taken back, is
   // not among its objects any more.
   // Sorted, so that each object of the sketch is looked up by halving.
@@ -286,9 +331,11 @@ bool ToolStepReady(const ToolInstantiation& context, std::size_t entry) {
     if (object->toolPreview != 0 || !std::binary_search(made.begin(), made.end(), object, std::less<>())) continue;
     if (!PointerListAppend(&kept, object)) {
       PointerListFree(&kept);
+      made.clear();
       return kResultOutOfMemory;
     }
   }
+  made.clear();
   ResultCode result = kResultSuccess;
   if (PointerListLength(kept) > 0) {
     CurrentSketchScope scope(sketch);

@@ -6,9 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
-#include <vector>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/result_code.h"
 
 struct ObjectRecord;
@@ -17,19 +16,23 @@ struct ToolGiven;
 
 inline constexpr ResultCode kResultParentsNotDistinct = 202;
 
+// Its lists hold an entry for each object of the tool, on the core's allocator; they are all made
+// at full size when the instantiation begins, so that building the steps asks for no more.
 struct ToolInstantiation {
   SketchRecord* tool = nullptr;
-  std::vector<ObjectRecord*> entries;               // the tool's objects in order
-  std::unordered_map<const ObjectRecord*, std::size_t> entryOf;
-  std::vector<std::size_t> givenEntries;            // the entry of each given, in givens order
-  std::vector<std::size_t> stepEntries;             // the entries that are not givens, in order
-  std::vector<ObjectRecord*> mapped;                // per entry: the object made or matched
-  std::vector<bool> reused;                         // per entry: mapped to an object that existed
-  std::vector<ObjectRecord*> derivatives;           // derivatives made, still approximate
+  CoreVector<ObjectRecord*> entries;               // the tool's objects in order
+  CoreHashMap<const ObjectRecord*, std::size_t> entryOf;
+  CoreVector<std::size_t> givenEntries;            // the entry of each given, in givens order
+  CoreVector<std::size_t> stepEntries;             // the entries that are not givens, in order
+  CoreVector<std::uint8_t> isGiven;                // per entry: 1 for a given
+  CoreVector<ObjectRecord*> mapped;                // per entry: the object made or matched
+  CoreVector<std::uint8_t> reused;                 // per entry: 1 when mapped to an object that existed
+  CoreVector<ObjectRecord*> derivatives;           // derivatives made, still approximate (room for each)
 };
 
-// Numbers the tool's objects; false when its givens name objects it does not hold.
-bool BeginToolInstantiation(ToolInstantiation* context, SketchRecord* tool);
+// Numbers the tool's objects: 0, 9 when its givens name objects it does not hold, 100 when there
+// is no memory for the lists (the context is then empty).
+[[nodiscard]] ResultCode BeginToolInstantiation(ToolInstantiation* context, SketchRecord* tool);
 // A given the sketch's coordinate system fills.
 bool IsCoordinateSystemGiven(const ToolGiven& given);
 // Where such a given finds the current sketch's system: the system, shown and marked, or a new one

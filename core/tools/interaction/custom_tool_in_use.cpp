@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/random.h"
@@ -29,16 +31,19 @@
 namespace {
 
 constexpr std::int32_t kNotBuilt = -2;
+constexpr std::size_t kUnlisted = SIZE_MAX;  // an entry of the order being taken out
 constexpr std::int32_t kBuiltAtStart = -1;
 constexpr std::int32_t kMiscellaneousGroup = 3;
 constexpr std::int32_t kConstructionItem = 1;
 
 struct CustomToolUse {
   bool active = false;
+  // Its lists hold an entry for each object of the tool, made at full size when the use begins.
   ToolInstantiation context;
-  std::vector<std::uint16_t> flags;     // per entry
-  std::vector<std::int32_t> builtFor;   // per entry: the given whose match built it
-  std::vector<std::size_t> order;       // the entries in the order they were mapped
+  CoreVector<std::uint16_t> flags;     // per entry
+  CoreVector<std::int32_t> builtFor;   // per entry: the given whose match built it
+  CoreVector<std::size_t> order;       // the entries in the order they were mapped (room for each)
+  bool discarding = false;             // DiscardCustomSteps is walking the order
   std::int32_t current = -1;            // the given being matched
   std::int32_t firstClicked = 0;        // givens are numbered from the first one not found at once
   char undoName[256] = {};
@@ -55,10 +60,7 @@ std::int32_t GivenCount() { return static_cast<std::int32_t>(Use.context.givenEn
 
 std::size_t GivenEntry(std::int32_t given) { return Use.context.givenEntries[static_cast<std::size_t>(given)]; }
 
-bool IsGivenEntry(std::size_t entry) {
-  const auto& givens = Use.context.givenEntries;
-  return std::find(givens.begin(), givens.end(), entry) != givens.end();
-}
+bool IsGivenEntry(std::size_t entry) { return Use.context.isGiven[entry] != 0; }
 
 bool IsAssumed(std::int32_t given) {
   const ObjectRecord* object = Use.context.tool->givens[given].object;
@@ -69,14 +71,20 @@ void Map(std::size_t entry, ObjectRecord* object, std::uint16_t flags, std::int3
   Use.context.mapped[entry] = object;
   Use.flags[entry] = flags;
   Use.builtFor[entry] = builtFor;
-  Use.order.push_back(entry);
+  Use.order.push_back(entry);  // an entry is listed once at most: its room was made at the start
 }
 
 void Unmap(std::size_t entry) {
   Use.context.mapped[entry] = nullptr;
   Use.flags[entry] = 0;
   Use.builtFor[entry] = kNotBuilt;
-  Use.order.erase(std::remove(Use.order.begin(), Use.order.end(), entry), Use.order.end());
+  // While steps are being discarded their walk holds places in the order: the entry's place is
+  // only marked, and the order closes up when the walk ends.
+  if (Use.discarding) {
+    std::replace(Use.order.begin(), Use.order.end(), entry, kUnlisted);
+  } else {
+    Use.order.erase(std::remove(Use.order.begin(), Use.order.end(), entry), Use.order.end());
+  }
 }
 
 // Builds, in entry order, every step whose parents all have objects now.
@@ -145,14 +153,21 @@ ObjectRecord* FindObjectByLabel(const ObjectRecord* given, std::int32_t category
   EndCustomToolUse();
   if (tool == nullptr || CurrentSketch == nullptr) return kResultOutOfMemory;
   if (RestoreMemoryCushion()) return kResultOutOfMemory;
-  if (!BeginToolInstantiation(&Use.context, tool)) {
+  const ResultCode begun = BeginToolInstantiation(&Use.context, tool);
+  if (begun != kResultSuccess) {
     Use = CustomToolUse{};
-    return kDocumentDamaged;
+    return begun;
   }
   Use.sketch = CurrentSketch;
   const std::size_t entries = Use.context.entries.size();
-  Use.flags.assign(entries, 0);
-  Use.builtFor.assign(entries, kNotBuilt);
+  try {
+    Use.flags.assign(entries, 0);
+    Use.builtFor.assign(entries, kNotBuilt);
+    Use.order.reserve(entries);
+  } catch (const std::bad_alloc&) {
+    Use = CustomToolUse{};
+    return kResultOutOfMemory;
+  }
   Use.active = true;
   return MatchAssumedGivens();
 }
@@ -185,13 +200,19 @@ ObjectRecord* CurrentCustomGivenObject() {
 
 void DiscardCustomSteps(void (*remove)(ObjectRecord* object)) {
   if (!Use.active || Use.current < 0) return;
-  const std::vector<std::size_t> order = Use.order;
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const std::size_t entry = *it;
-    if (Use.builtFor[entry] != Use.current) continue;
+  // Newest first, each entry built for the current given is unmapped and its place in the order
+  // marked; the order closes up once, at the end, rather than once for each entry.
+  CoreVector<std::size_t>& order = Use.order;
+  Use.discarding = true;
+  for (std::size_t at = order.size(); at-- > 0;) {
+    const std::size_t entry = order[at];
+    if (entry == kUnlisted || Use.builtFor[entry] != Use.current) continue;
     ObjectRecord* object = Use.context.mapped[entry];
     const std::uint16_t flags = Use.flags[entry];
-    Unmap(entry);
+    Use.context.mapped[entry] = nullptr;
+    Use.flags[entry] = 0;
+    Use.builtFor[entry] = kNotBuilt;
+    order[at] = kUnlisted;
     if (IsGivenEntry(entry)) continue;
     if ((flags & kSlotExisting) == 0) {
       remove(object);
@@ -199,6 +220,8 @@ void DiscardCustomSteps(void (*remove)(ObjectRecord* object)) {
       SetObjectHidden(object, kHiddenByUser);
     }
   }
+  Use.discarding = false;
+  order.erase(std::remove(order.begin(), order.end(), kUnlisted), order.end());
   SetRandomSeed(Use.savedSeed);
   CopyAutoLabelCounters(Use.sketch->labelCounters, Use.savedCounters);
 }
@@ -234,11 +257,11 @@ void LabelLikeCurrentGiven(ObjectRecord* object) {
   (void)SetLabelShown(object, true, false);  // the point is drawn anew as it moves
 }
 
-std::vector<ToolSlot> CustomToolSlots() {
-  std::vector<ToolSlot> slots;
-  if (!Use.active) return slots;
-  for (const std::size_t entry : Use.order) slots.push_back(ToolSlot{Use.context.mapped[entry], Use.flags[entry]});
-  return slots;
+std::size_t CustomToolSlotCount() { return Use.active ? Use.order.size() : 0; }
+
+ToolSlot CustomToolSlotAt(std::size_t index) {
+  const std::size_t entry = Use.order[index];
+  return ToolSlot{Use.context.mapped[entry], Use.flags[entry]};
 }
 
 bool CustomToolHolds(const ObjectRecord* object) {
@@ -255,15 +278,14 @@ void ForgetCustomToolObject(const ObjectRecord* object) {
 
 void SelectCustomToolResults() {
   if (!Use.active) return;
-  std::vector<bool> shownInTool(Use.context.entries.size(), false);
-  {
-    CurrentSketchScope scope(Use.context.tool);
-    for (std::size_t entry = 0; entry < Use.context.entries.size(); ++entry)
-      shownInTool[entry] = Use.context.entries[entry]->hidden == kShown;
-  }
   for (const std::size_t entry : Use.context.stepEntries) {
     ObjectRecord* object = Use.context.mapped[entry];
-    if (object == nullptr || !shownInTool[entry]) continue;
+    bool shownInTool = false;
+    {
+      CurrentSketchScope scope(Use.context.tool);
+      shownInTool = Use.context.entries[entry]->hidden == kShown;
+    }
+    if (object == nullptr || !shownInTool) continue;
     if (object->defined != 0 && object->hidden == kShown && object->selectable != 0) (void)SelectObject(object);
   }
 }

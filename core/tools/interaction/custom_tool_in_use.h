@@ -6,8 +6,8 @@
 // discards the steps that follow each given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "core/foundation/result_code.h"
 #include "core/model/sketch/tool_engine_record.h"
@@ -37,8 +37,10 @@ void ConfirmCustomSteps();
 void RecomputeCustomSteps();
 // Gives a new object made for the current given the given's label.
 void LabelLikeCurrentGiven(ObjectRecord* object);
-// Every object mapped so far, givens and steps, in the order they were mapped.
-std::vector<ToolSlot> CustomToolSlots();
+// Every object mapped so far, givens and steps, in the order they were mapped: how many, and each
+// by its place in that order.
+std::size_t CustomToolSlotCount();
+ToolSlot CustomToolSlotAt(std::size_t index);
 // Whether the object is one the tool holds.
 bool CustomToolHolds(const ObjectRecord* object);
 // An object that is leaving the sketch is no longer mapped.

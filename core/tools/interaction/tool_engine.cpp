@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
+#include <new>
 #include <span>
-#include <vector>
 
 #include "core/foundation/assertion.h"
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
@@ -309,14 +310,29 @@ void SelectToolResults() {
   return result;
 }
 
-// What the tool keeps, in order: a custom tool's givens and steps, the points placed for paths.
-std::vector<Slot> KeptSlots() {
-  std::vector<Slot> slots = CustomTool() ? CustomToolSlots() : std::vector<Slot>{};
-  const std::span<Slot> placed = PlacedSlots();
-  slots.insert(slots.end(), placed.begin(), placed.end());
-  if (!CustomTool()) slots.push_back(Engine().given);
-  return slots;
+// Visits what the tool keeps, in order: a custom tool's givens and steps, the points placed for
+// paths, a built-in tool's result.
+template <typename Visit>
+void ForEachKeptSlot(Visit visit) {
+  const std::size_t custom = CustomTool() ? CustomToolSlotCount() : 0;
+  for (std::size_t i = 0; i < custom; ++i) visit(CustomToolSlotAt(i));
+  for (const Slot& slot : PlacedSlots()) visit(slot);
+  if (!CustomTool()) visit(Engine().given);
 }
+
+// Objects chained through chainLink in the order they are added, with their count.
+struct SlotChain {
+  ObjectRecord* head = nullptr;
+  ObjectRecord* tail = nullptr;
+  std::uint32_t count = 0;
+  void Add(ObjectRecord* object) {
+    object->chainLink = nullptr;
+    (tail != nullptr ? tail->chainLink : head) = object;
+    tail = object;
+    ++count;
+  }
+  bool empty() const { return head == nullptr; }
+};
 
 // Keeps what the tool made: one undo record of the created objects, then the shown ones.
 void CommitToolResults(bool discard) {
@@ -332,49 +348,64 @@ void CommitToolResults(bool discard) {
       }
     }
   }
-  std::vector<ObjectRecord*> created;
-  std::vector<ObjectRecord*> shown;
-  // An object several slots hold is listed as created once: the first time it is met it is
-  // stamped, which keeps the walk linear in a custom tool's size.
+  // The created objects and those shown again are chained, not listed, so that however large a
+  // custom tool is, keeping what it made asks for no memory but its undo record. An object
+  // several slots hold is chained once: the first time it is met it is stamped (an object shown
+  // again existed, so none is in both chains).
+  SlotChain created;
+  SlotChain shown;
   const std::uint32_t listed = ++CurrentSketch->visitGeneration;
-  for (const Slot& slot : KeptSlots()) {
-    if (slot.object == nullptr) continue;
-    if ((slot.flags & kSlotShownAgain) != 0) shown.push_back(slot.object);
-    if ((slot.flags & kSlotExisting) == 0 && slot.object->visitStamp != listed) {
-      slot.object->visitStamp = listed;
-      created.push_back(slot.object);
-    }
-  }
+  // Only the objects of those two kinds are looked at: an existing object a slot still names may
+  // have gone meanwhile.
+  ForEachKeptSlot([&](const Slot& slot) {
+    const bool again = (slot.flags & kSlotShownAgain) != 0;
+    if (slot.object == nullptr || (!again && (slot.flags & kSlotExisting) != 0)) return;
+    if (slot.object->visitStamp == listed) return;
+    slot.object->visitStamp = listed;
+    (again ? shown : created).Add(slot.object);
+  });
   if (created.empty() && shown.empty()) return;
-  const auto chain = [](const std::vector<ObjectRecord*>& objects) {
-    for (std::size_t i = 0; i < objects.size(); ++i) objects[i]->chainLink = i + 1 < objects.size() ? objects[i + 1] : nullptr;
-    return objects.empty() ? nullptr : objects.front();
-  };
   const UndoNameSpec name = CustomTool() ? UndoNameSpec{kUndoNameConstruct, kUndoVariantNone, false, CustomToolUndoName()}
                                          : UndoNameSpec{created.empty() ? kUndoNameShow : kUndoNameConstruct,
                                                         static_cast<std::int16_t>(2 * (BuiltIn().category - 1)), false,
                                                         nullptr};
   const int chunks = (created.empty() ? 0 : 1) + (shown.empty() ? 0 : 1);
-  const std::size_t payload = UndoObjectListSize(kUndoCreated, static_cast<std::uint32_t>(created.size())) +
-                              UndoObjectListSize(kUndoShown, static_cast<std::uint32_t>(shown.size()));
+  const std::size_t payload = UndoObjectListSize(kUndoCreated, created.count) + UndoObjectListSize(kUndoShown, shown.count);
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
   if (record == nullptr) {
     // Without memory for the record what the tool made would stand where undo cannot reach it:
-    // it is taken back, newest first, and the person is told.
-    for (auto it = created.rbegin(); it != created.rend(); ++it) DeleteToolObject(*it);
-    for (ObjectRecord* object : shown) SetObjectHidden(object, kHiddenByUser);
+    // it is taken back, newest first (the chain is turned round for that), and the person is told.
+    ObjectRecord* newestFirst = nullptr;
+    for (ObjectRecord* each = created.head; each != nullptr;) {
+      ObjectRecord* next = each->chainLink;
+      each->chainLink = newestFirst;
+      newestFirst = each;
+      each = next;
+    }
+    for (ObjectRecord* each = newestFirst; each != nullptr;) {
+      ObjectRecord* next = each->chainLink;
+      DeleteToolObject(each);
+      each = next;
+    }
+    for (ObjectRecord* each = shown.head; each != nullptr;) {
+      ObjectRecord* next = each->chainLink;
+      SetObjectHidden(each, kHiddenByUser);
+      each = next;
+    }
     (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
     return;
   }
-  if (!created.empty()) {
-    cursor = PutUndoObjectList(cursor, static_cast<std::uint32_t>(created.size()), chain(created), kUndoCreated);
-  }
-  if (!shown.empty()) PutUndoObjectList(cursor, static_cast<std::uint32_t>(shown.size()), chain(shown), kUndoShown);
+  if (!created.empty()) cursor = PutUndoObjectList(cursor, created.count, created.head, kUndoCreated);
+  if (!shown.empty()) PutUndoObjectList(cursor, shown.count, shown.head, kUndoShown);
   CommitUndoRecord(record);
   // The points the tool made and kept show their labels when the sketch labels new points; only
   // once they are kept, so that a label refused for memory is never told of a point taken back.
-  for (ObjectRecord* object : created) AutoShowNewPointLabel(object);
+  for (ObjectRecord* each = created.head; each != nullptr;) {
+    ObjectRecord* next = each->chainLink;
+    AutoShowNewPointLabel(each);
+    each = next;
+  }
 }
 
 [[nodiscard]] ResultCode StartToolMatching() {
@@ -478,7 +509,12 @@ bool HoverWholeGiven(ObjectRecord* hit) {
 
 // The path's points so far and, while one remains, the hover point: the preview path.
 [[nodiscard]] ResultCode BuildPathGiven(bool last) {
-  std::vector<ObjectRecord*> points;
+  CoreVector<ObjectRecord*> points;
+  try {
+    points.reserve(static_cast<std::size_t>(Engine().placedCount - Engine().pathStart + 1));
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
   for (std::int32_t i = Engine().pathStart; i < Engine().placedCount; ++i) points.push_back(Engine().placed[i].object);
   if (!last) points.push_back(Engine().hover);
   if (!CheckDistinctParents(Engine().pathConstruction, points.data(), static_cast<std::int32_t>(points.size()))) {

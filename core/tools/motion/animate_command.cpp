@@ -189,13 +189,25 @@ bool DefaultAnimationTargets(ObjectRecord* chain, CoreVector<AnimationTarget>* t
   bool newlyAnimated = false;
   const DriverIndexScope index;
   MotionStartBatch batch;
+  bool startRefused = false;
   while (driver != nullptr) {
     MotionDriver* next = driver->workLink;
     driver->workLink = kDriverNotLinked;
     bool newly = false;
-    // A driver that cannot start (its object not defined) is freed by the start and left out.
-    if (StartMotionDriver(driver, nullptr, &newly) == kResultSuccess) newlyAnimated = newlyAnimated || newly;
+    // A driver that cannot start (its object not defined) is freed by the start and left out;
+    // one refused for memory refuses the command, and the drivers after it are only freed.
+    if (startRefused) {
+      FreeMotionDriver(driver);
+    } else {
+      const ResultCode started = StartMotionDriver(driver, nullptr, &newly);
+      if (started == kResultSuccess) newlyAnimated = newlyAnimated || newly;
+      startRefused = started == kResultOutOfMemory;
+    }
     driver = next;
+  }
+  if (startRefused) {
+    batch.TakeBack();
+    return kResultOutOfMemory;
   }
   ResultCode result = kResultSuccess;
   if (newlyAnimated) {

@@ -182,6 +182,8 @@ void ShowTakenOverNotice() {
     driver = next;
   }
   if (!built) return kResultNothingToMove;
+  // A start refused for memory refuses the press: nothing of it moves.
+  if (result == kResultOutOfMemory) return refuse(result);
   if (newlyAnimated) {
     const ResultCode recorded = RecordButtonAnimation(button);
     if (recorded != kResultSuccess) return refuse(recorded);
@@ -239,6 +241,12 @@ void ShowTakenOverNotice() {
     }
   }
   *running = live > 0;
+  // A start refused for memory refuses the press: nothing of it moves.
+  if (result == kResultOutOfMemory) {
+    batch.TakeBack();
+    *running = false;
+    return result;
+  }
   if (newlyAnimated) {
     const UndoNameSpec name{kUndoNameAnimate, ChainUndoVariant(moved), false, nullptr};
     const ResultCode recorded = RecordMotionUndo(name, moved, nullptr);

@@ -32,7 +32,7 @@ namespace {
 const MotionDriverClass* DriverClasses[kMotionDriverClassCount] = {};
 CORE_STATE(DriverClasses);
 // The sketches that have drivers, so that every motion of the program can be stopped at once.
-std::vector<SketchRecord*> DrivingSketches;
+CoreVector<SketchRecord*> DrivingSketches;
 CORE_STATE(DrivingSketches);
 
 const MotionDriverClass* ClassOf(const MotionDriver* driver) { return DriverClasses[driver->driverClass]; }
@@ -134,9 +134,35 @@ struct ButtonOfSketchHash {
     return hash(key.sketch) * 31 + hash(key.button);
   }
 };
-std::unordered_map<ButtonOfSketch, std::int32_t, ButtonOfSketchHash> ButtonDrivers;
+std::unordered_map<ButtonOfSketch, std::int32_t, ButtonOfSketchHash, std::equal_to<ButtonOfSketch>,
+                   CoreAllocator<std::pair<const ButtonOfSketch, std::int32_t>>>
+    ButtonDrivers;
 CORE_STATE(ButtonDrivers);
 
+// Room for a driver of the button in the current sketch to be counted, and for the sketch among
+// those driving, made before the driver starts; false without memory, with nothing kept.
+bool MakeRoomToStart(const ObjectRecord* button) {
+  bool inserted = false;
+  try {
+    if (button != nullptr) inserted = ButtonDrivers.try_emplace(ButtonOfSketch{CurrentSketch, button}, 0).second;
+    if (std::find(DrivingSketches.begin(), DrivingSketches.end(), CurrentSketch) == DrivingSketches.end()) {
+      DrivingSketches.reserve(DrivingSketches.size() + 1);
+    }
+  } catch (const std::bad_alloc&) {
+    if (inserted) ButtonDrivers.erase(ButtonOfSketch{CurrentSketch, button});
+    return false;
+  }
+  return true;
+}
+
+// A count made room for that no driver took.
+void DropUnusedRoom(const ObjectRecord* button) {
+  if (button == nullptr) return;
+  const auto found = ButtonDrivers.find(ButtonOfSketch{CurrentSketch, button});
+  if (found != ButtonDrivers.end() && found->second == 0) ButtonDrivers.erase(found);
+}
+
+// Its entry was made by MakeRoomToStart: counting asks for no memory.
 void CountButtonOf(const MotionDriver* driver) {
   if (driver->button != nullptr) ++ButtonDrivers[ButtonOfSketch{CurrentSketch, driver->button}];
 }
@@ -270,10 +296,15 @@ void LeaveDriverLoop() {
   driver->held = 0;
   driver->fresh = 1;
   driver->button = button;
+  if (!MakeRoomToStart(button)) {
+    FreeMotionDriver(driver);
+    return kResultOutOfMemory;
+  }
   const MotionDriverClass* routines = ClassOf(driver);
   if (routines->start != nullptr) {
     const ResultCode result = routines->start(driver);
     if (result != kResultSuccess) {
+      DropUnusedRoom(button);
       FreeMotionDriver(driver);
       return result;
     }
@@ -300,7 +331,7 @@ void LeaveDriverLoop() {
   CountButtonOf(driver);
   if (Indexed() && !NoteListed(driver)) Index.sketch = nullptr;
   if (std::find(DrivingSketches.begin(), DrivingSketches.end(), CurrentSketch) == DrivingSketches.end()) {
-    DrivingSketches.push_back(CurrentSketch);
+    DrivingSketches.push_back(CurrentSketch);  // its room was made
   }
   if (Drag.active) HoldDriversForDrag(Drag.moves);
   StartSketchTick(CurrentSketch);
@@ -312,7 +343,8 @@ void StopMotionDriver(MotionDriver* driver) {
   SketchMotionState& motion = Motion();
   if (motion.stopNestingDepth > 0) {
     ForgetListed(driver);
-    driver->stopPending = 1;
+    // A driver already stopping keeps the mark of the batch it was stopping before.
+    if (driver->stopPending == 0) driver->stopPending = 1;
     motion.deferredStop = 1;
     return;
   }
@@ -333,18 +365,29 @@ void FlushDeferredStops() {
   FlushCursors = cursor.outer;
 }
 
+// The drivers stopping when a batch begins are marked with a value of the batch's own, one above
+// the walks it lies in (two or more, where a stop made since is 1): an inner batch marks only the
+// stops made since the outer one began. The marks go back to 1 when the batch ends.
 MotionStartBatch::MotionStartBatch() {
   SketchMotionState& motion = Motion();
   oldHead_ = motion.driverList;
   if (motion.stopNestingDepth > 0) {
+    mark_ = motion.stopNestingDepth + 1;
     for (MotionDriver* driver = oldHead_; driver != nullptr; driver = driver->next) {
-      if (driver->stopPending != 0) stoppingBefore_.push_back(driver);
+      if (driver->stopPending == 1) driver->stopPending = mark_;
     }
   }
   EnterDriverLoop();
 }
 
-MotionStartBatch::~MotionStartBatch() { LeaveDriverLoop(); }
+MotionStartBatch::~MotionStartBatch() {
+  if (mark_ != 0) {
+    for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+      if (driver->stopPending == mark_) driver->stopPending = 1;
+    }
+  }
+  LeaveDriverLoop();
+}
 
 void MotionStartBatch::TakeBack() {
   SketchMotionState& motion = Motion();
@@ -352,9 +395,9 @@ void MotionStartBatch::TakeBack() {
   for (MotionDriver* driver = motion.driverList; driver != nullptr && driver != oldHead_; driver = driver->next) {
     StopUnderLoop(driver);
   }
-  std::sort(stoppingBefore_.begin(), stoppingBefore_.end());
+  // Those stopped since the batch began are marked 1; those stopping before keep their mark.
   for (MotionDriver* driver = oldHead_; driver != nullptr; driver = driver->next) {
-    if (driver->stopPending == 0 || std::binary_search(stoppingBefore_.begin(), stoppingBefore_.end(), driver)) continue;
+    if (driver->stopPending != 1) continue;
     driver->stopPending = 0;
     if (Indexed() && !NoteListed(driver)) Index.sketch = nullptr;
   }
@@ -406,31 +449,54 @@ MotionDriver* CollectTargetDrivers(bool selectionOnly) {
     }
     return chain;
   }
-  // Every moving object a selected object is built from gives its driver, once.
+  // Every moving object a selected object is built from gives its driver, once. The objects
+  // met are stamped queued as they are to be looked at and done once they are; the queued ones
+  // wait in a list on the core's allocator. When it has no room for one more, that one stays
+  // stamped only, and once the list is empty the sketch is walked from its last object back for
+  // those left (each comes after its parents), so that the drivers found are always all of them.
   const DriverIndexScope index;
   SketchRecord* sketch = CurrentSketch;
-  const std::uint32_t generation = ++sketch->visitGeneration;
+  const std::uint32_t queued = ++sketch->visitGeneration;
+  const std::uint32_t done = ++sketch->visitGeneration;
   MotionDriver** tail = &chain;
-  std::vector<ObjectRecord*> pending;
+  CoreVector<ObjectRecord*> pending;
+  bool listFull = false;
+  const auto queue = [&](ObjectRecord* object) {
+    if (object->visitStamp == queued || object->visitStamp == done) return;
+    object->visitStamp = queued;
+    if (listFull) return;
+    try {
+      pending.push_back(object);
+    } catch (const std::bad_alloc&) {
+      listFull = true;
+    }
+  };
+  const auto look = [&](ObjectRecord* object) {
+    object->visitStamp = done;
+    const std::uint8_t role = object->animationState;
+    if (role >= kRoleDraggedText && role <= kRoleDraggedParameter) {
+      MotionDriver* driver = FindDriverOfObject(object);
+      if (driver != nullptr && driver->workLink == kDriverNotLinked) {
+        driver->workLink = nullptr;
+        *tail = driver;
+        tail = &driver->workLink;
+      }
+    } else if (role >= kRoleFollowsQuietly && role <= kRoleRigid) {
+      const std::uint32_t count = PointerListLength(object->parents);
+      for (std::uint32_t i = 0; i < count; ++i) queue(ObjectParent(object, i));
+    }
+  };
   for (ObjectRecord* selected = sketch->selectionHead; selected != nullptr; selected = selected->selectionLink) {
-    pending.push_back(selected);
+    queue(selected);
     while (!pending.empty()) {
       ObjectRecord* object = pending.back();
       pending.pop_back();
-      if (object->visitStamp == generation) continue;
-      object->visitStamp = generation;
-      const std::uint8_t role = object->animationState;
-      if (role >= kRoleDraggedText && role <= kRoleDraggedParameter) {
-        MotionDriver* driver = FindDriverOfObject(object);
-        if (driver != nullptr && driver->workLink == kDriverNotLinked) {
-          driver->workLink = nullptr;
-          *tail = driver;
-          tail = &driver->workLink;
-        }
-      } else if (role >= kRoleFollowsQuietly && role <= kRoleRigid) {
-        const std::uint32_t count = PointerListLength(object->parents);
-        for (std::uint32_t i = 0; i < count; ++i) pending.push_back(ObjectParent(object, i));
-      }
+      look(object);
+    }
+  }
+  if (listFull) {
+    for (ObjectRecord* object = sketch->lastObject; object != nullptr; object = object->previous) {
+      if (object->visitStamp == queued) look(object);
     }
   }
   return chain;
@@ -709,10 +775,11 @@ bool MotionReversible(bool selectionOnly) {
 }
 
 void StopMotionInAllSketches() {
-  // Stopping a sketch's last driver takes it off the list, so the walk goes over a copy.
-  const std::vector<SketchRecord*> sketches = DrivingSketches;
-  for (SketchRecord* sketch : sketches) {
-    CurrentSketchScope scope(sketch);
+  // Stopping a sketch's last driver takes that sketch off the list: walked from its end, the
+  // sketches still to stop keep their places.
+  for (std::size_t at = DrivingSketches.size(); at-- > 0;) {
+    if (at >= DrivingSketches.size()) continue;
+    CurrentSketchScope scope(DrivingSketches[at]);
     StopAllMotion(0);
   }
 }

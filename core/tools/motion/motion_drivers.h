@@ -112,8 +112,9 @@ class MotionStartBatch {
 
  private:
   MotionDriver* oldHead_ = nullptr;
-  // Drivers already marked as stopping when the batch began (only inside a walk of the list).
-  std::vector<MotionDriver*> stoppingBefore_;
+  // The mark of the drivers already stopping when the batch began (only inside a walk of the
+  // list); 0 when none was marked.
+  std::int32_t mark_ = 0;
 };
 // Flags of StopAllMotion.
 inline constexpr std::int32_t kStopSelectMoved = 1;
