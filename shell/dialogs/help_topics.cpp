@@ -45,7 +45,11 @@ QString HelpPageOf(const char* address) {
   if (std::strncmp(address, kHelpScheme, std::strlen(kHelpScheme)) != 0) return QString();
   const char* path = address + std::strlen(kHelpScheme);
   const QString page = QUrl::fromPercentEncoding(QByteArray(path, LinkPathEnd(path) - path));
-  return QFileInfo(QDir(HelpFolderPath()), page).isFile() ? page : QString();
+  const QString root = QFileInfo(HelpFolderPath()).canonicalFilePath();
+  const QFileInfo file(QDir(root), page);
+  // Only a page that really lies inside the folder, as the help link's opener requires.
+  const bool inside = !root.isEmpty() && file.isFile() && file.canonicalFilePath().startsWith(root + QLatin1Char('/'));
+  return inside ? page : QString();
 }
 
 // Tells that the page is in the help folder but no browser could be started to show it, naming
