@@ -54,6 +54,7 @@ bool HasPreviousFormatReader();
 [[nodiscard]] ResultCode OpenDocumentFile(const char* path, DocumentRecord** document, bool* openAsCopy,
                                           ShellDocument* shellDocument, char** noticeText);
 
-// Converts the targets of a page's link-to-page buttons from page ids to page indexes (saving)
-// or back (loading). A target that names no page is left as it is.
-void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool saving);
+// Converts the targets of a page's link-to-page buttons from the page indexes a file stores to
+// page ids, as the document in memory names pages (writing turns them into indexes and back).
+// A target that names no page is left as it is.
+void MapButtonPageLinksToIds(DocumentRecord* document, SketchRecord* page);

@@ -242,7 +242,7 @@ struct NoticeText {
   if (IsFatalResult(result)) return result;
   if (!toolsOnly) {
     for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i)
-      MapButtonPageLinks(document, DocumentPages(document)[i], false);
+      MapButtonPageLinksToIds(document, DocumentPages(document)[i]);
     if (header.activePage != 0 && static_cast<std::uint32_t>(header.activePage) < DocumentPageCount(document)) {
       document->activePage = DocumentPages(document)[header.activePage];
     }

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/files/chunks.h"
 #include "core/files/document_file.h"
 #include "core/files/file_progress.h"
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/platform_text.h"
 #include "core/files/safe_save.h"
@@ -137,31 +139,55 @@ bool HasButtonPageLinkAccess() { return PageLinkTarget != nullptr; }
 
 namespace {
 
-// One button's target, from a page id to a page index (saving) or back; null for an object
-// that links no page.
-void MapPageLink(DocumentRecord* document, std::uint16_t* target, bool saving) {
-  if (target == nullptr) return;
-  if (saving) {
-    std::int32_t index = -1;
-    if (FindDocumentPageById(document, *target, &index) != nullptr && index >= 0)
-      *target = static_cast<std::uint16_t>(index);
-  } else if (*target < DocumentPageCount(document)) {
-    *target = DocumentPages(document)[*target]->pageId;
-  }
-}
-
-}  // namespace
-
-// Only action buttons link to pages, and every one of them draws in the buttons' layer: that
-// layer's ring holds them all, so a page of many objects and no buttons is not walked at all.
-void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool saving) {
+// Every target of the page's link-to-page buttons. Only action buttons link to pages, and every
+// one of them draws in the buttons' layer: that layer's ring holds them all, so a page of many
+// objects and no buttons is not walked at all.
+template <typename Map>
+void ForEachPageLink(SketchRecord* page, Map map) {
   ObjectRecord* const head = page->layerRings[kButtonLayer];
   if (PageLinkTarget == nullptr || head == nullptr) return;
   ObjectRecord* object = head;
   do {
-    MapPageLink(document, PageLinkTarget(object), saving);
+    if (std::uint16_t* target = PageLinkTarget(object)) map(target);
     object = object->ringNext;
   } while (object != head);
+}
+
+// The document's page ids with their page indexes, by id and, for pages that share an id, by
+// index: the first page of an id is the one its links go to.
+struct PageOfId {
+  std::uint16_t id;
+  std::uint32_t index;
+  bool operator<(const PageOfId& other) const { return id != other.id ? id < other.id : index < other.index; }
+};
+using PagesById = CoreVector<PageOfId>;
+
+[[nodiscard]] bool ListPagesById(DocumentRecord* document, PagesById* pages) {
+  try {
+    const std::uint32_t count = DocumentPageCount(document);
+    pages->reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) pages->push_back(PageOfId{DocumentPages(document)[i]->pageId, i});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::sort(pages->begin(), pages->end());
+  return true;
+}
+
+// The targets from page ids to page indexes, as the file stores them.
+void MapPageLinksToIndexes(const PagesById& pages, SketchRecord* page) {
+  ForEachPageLink(page, [&pages](std::uint16_t* target) {
+    const auto found = std::lower_bound(pages.begin(), pages.end(), PageOfId{*target, 0});
+    if (found != pages.end() && found->id == *target) *target = static_cast<std::uint16_t>(found->index);
+  });
+}
+
+}  // namespace
+
+void MapButtonPageLinksToIds(DocumentRecord* document, SketchRecord* page) {
+  ForEachPageLink(page, [document](std::uint16_t* target) {
+    if (*target < DocumentPageCount(document)) *target = DocumentPages(document)[*target]->pageId;
+  });
 }
 
 namespace {
@@ -175,12 +201,15 @@ namespace {
                           document->entries[kHeaderWordsEntries].count == 0;
   ResultCode result = handheld ? kHandheldWritten : kResultSuccess;
   RaiseResult(&result, WriteDocumentHeader(stream, document, static_cast<std::uint32_t>(tools), handheld));
+  // Buttons' targets are found in one sorted list of the pages, made once for all pages.
+  PagesById pagesById;
+  if (!IsFatalResult(result) && !ListPagesById(document, &pagesById)) RaiseResult(&result, kResultOutOfMemory);
   for (std::uint32_t i = 0; i < pages && !IsFatalResult(result); ++i) {
     SketchRecord* page = DocumentPages(document)[i];
-    MapButtonPageLinks(document, page, true);
+    MapPageLinksToIndexes(pagesById, page);
     RaiseResult(&result, WritePageSection(stream, page, singlePage, handheld, &progress));
     // Back to ids: the document in memory keeps naming pages by id.
-    MapButtonPageLinks(document, page, false);
+    MapButtonPageLinksToIds(document, page);
   }
   for (std::int32_t i = 0; i < tools && !IsFatalResult(result); ++i) {
     SketchRecord* tool = DocumentToolList(document)->entries[i].tool;

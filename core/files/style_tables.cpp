@@ -33,13 +33,10 @@ const LoadStyleTables* ActiveLoad = nullptr;
 CORE_STATE(ActiveLoad);
 
 bool FindFont(const SaveStyleTables& tables, std::int16_t font, std::uint32_t* index) {
-  for (std::uint32_t i = 0; i < tables.fonts.Count(); ++i) {
-    if (tables.fonts[i] == font) {
-      *index = i;
-      return true;
-    }
-  }
-  return false;
+  const auto found = tables.fontIndexes.find(font);
+  if (found == tables.fontIndexes.end()) return false;
+  *index = found->second;
+  return true;
 }
 
 // Styles found so far and their indexes in the table, keyed by every field.
@@ -63,9 +60,17 @@ std::int16_t LoadedFont(const LoadStyleTables& tables, std::uint32_t index, std:
 }
 
 [[nodiscard]] bool EnterFont(SaveStyleTables* tables, std::int16_t font, std::uint32_t* index) {
-  if (FindFont(*tables, font, index)) return true;
-  *index = tables->fonts.Count();
-  return tables->fonts.Append(font);
+  try {
+    const auto [entry, added] = tables->fontIndexes.emplace(font, tables->fonts.Count());
+    if (added && !tables->fonts.Append(font)) {
+      tables->fontIndexes.erase(entry);
+      return false;
+    }
+    *index = entry->second;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 // The fonts a styled text names inside it, seen as its text form is counted.
@@ -202,10 +207,9 @@ std::int16_t CollectFont(std::int16_t font, const MarkupWriteOptions* options) {
     for (std::uint32_t value = 1; value < kStoredStyleValues; ++value) {
       style.fields[value] = static_cast<std::int16_t>(GetLittleU16(stored + 2 * value));
     }
-    const auto fontIndex = static_cast<std::int16_t>(GetLittleU16(stored));
-    const std::uint32_t index = fontIndex >= 0 && static_cast<std::uint32_t>(fontIndex) < tables->fonts.Count()
-                                    ? static_cast<std::uint32_t>(fontIndex)
-                                    : 0;
+    // The index is stored unsigned: a table of more than 32,768 fonts is read whole.
+    const std::uint32_t fontIndex = GetLittleU16(stored);
+    const std::uint32_t index = fontIndex < tables->fonts.Count() ? fontIndex : 0;
     style.fields[kStyleFont] = LoadedFont(*tables, index, kDefaultFontNumber);
     if (!tables->styles.Append(style)) return kResultOutOfMemory;
   }

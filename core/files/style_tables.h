@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/growing_array.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/files/streams.h"
@@ -21,6 +24,10 @@ struct SavedStyle {
 
 struct SaveStyleTables {
   GrowingArray<std::int16_t> fonts;  // font numbers in order of first use
+  // Each font number's index in fonts, looked up by hash as styles and texts name fonts.
+  std::unordered_map<std::int16_t, std::uint32_t, std::hash<std::int16_t>, std::equal_to<std::int16_t>,
+                     CoreAllocator<std::pair<const std::int16_t, std::uint32_t>>>
+      fontIndexes;
   GrowingArray<SavedStyle> styles;
 };
 

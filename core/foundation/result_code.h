@@ -60,7 +60,8 @@ inline constexpr ResultCode kNoPages = 40;
 // A page, tool or kept block past the most the document file counts (kMostDocumentEntries). No
 // row of the core message table speaks of a full document, so it is shown as the generic error.
 inline constexpr ResultCode kDocumentFull = 43;
-// More distinct text styles than a stream's 16-bit style index reaches (kMostStoredStyles).
+// More distinct text styles than a stream's 16-bit style index reaches (kMostStoredStyles): a copy or
+// a tool of the selection is told by its row of the core message table, a save in its own words.
 inline constexpr ResultCode kTooManyTextStyles = 44;
 
 // Streams and files: the stream layer and the file helpers under it; every one is fatal.

@@ -1,19 +1,23 @@
 #include "shell/dialogs/help_topics.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+#include <QUrl>
 #include <cstring>
 #include <string>
 
 #include "core/foundation/memory.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/strings/indexed_strings.h"
+#include "core/services/alerts.h"
 #include "core/startup/core_startup.h"
 #include "core/tools/links/link_policy.h"
 #include "platform/services/links.h"
 #include "platform/services/program_folders.h"
+#include "resources/string_groups.h"
 #include "platform/winapi/qt_text.h"
 
 namespace {
@@ -25,10 +29,38 @@ constexpr std::int32_t kHelpLinkSize = 2056;
 // Where the folder a person located is kept between runs.
 constexpr char kLocatedHelpFolderKey[] = "Help/Folder";
 
+// The shell's own alert when the desktop starts no browser for a help page that is there.
+constexpr std::uint16_t kHelpNotShownCaption = 1428;
+constexpr std::uint16_t kHelpNotShownText = 1430;
+constexpr char kHelpScheme[] = "help://";
+
 QString HelpText(std::int32_t item) {
   char text[256];
   GetIndexedString256(kHelpTextsGroup, item, text);
   return winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
+}
+
+// The page of the help folder that a resolved help address names, or empty when it names none.
+QString HelpPageOf(const char* address) {
+  if (std::strncmp(address, kHelpScheme, std::strlen(kHelpScheme)) != 0) return QString();
+  const char* path = address + std::strlen(kHelpScheme);
+  const QString page = QUrl::fromPercentEncoding(QByteArray(path, LinkPathEnd(path) - path));
+  const QString root = QFileInfo(HelpFolderPath()).canonicalFilePath();
+  const QFileInfo file(QDir(root), page);
+  // Only a page that really lies inside the folder, as the help link's opener requires.
+  const bool inside = !root.isEmpty() && file.isFile() && file.canonicalFilePath().startsWith(root + QLatin1Char('/'));
+  return inside ? page : QString();
+}
+
+// Tells that the page is in the help folder but no browser could be started to show it, naming
+// the folder so that the person can open the page there.
+void TellHelpNotShown(const QString& page, bool nested) {
+  const char* form = FindResourceString(kHelpNotShownText);
+  const QString text = winapi::QStringFromCp1252(form, static_cast<qsizetype>(std::strlen(form)))
+                           .arg(page, QDir::toNativeSeparators(HelpFolderPath()));
+  const QByteArray textBytes = winapi::Cp1252FromQString(text);
+  (void)ShowCoreAlert(FindResourceString(kHelpNotShownCaption), textBytes.constData(), kLinkNotOpened, 0, nested,
+                      true);  // OK alone: the answer tells nothing
 }
 
 }  // namespace
@@ -65,9 +97,18 @@ void OpenHelpLink(const char* link, bool nested) {
   char* address = nullptr;
   LinkDestination destination = kLinkRefused;
   ResultCode result = ResolveLinkAddress(link, places, &address, &destination);
-  if (result == kResultSuccess && !OpenLinkOrHelpTopic(address)) result = kLinkNotOpened;
+  QString unshown;
+  if (result == kResultSuccess && !OpenLinkOrHelpTopic(address)) {
+    result = kLinkNotOpened;
+    // A page that is there and still not shown: the desktop started no browser for it.
+    if (installed) unshown = HelpPageOf(address);
+  }
   if (address != nullptr) FreeCoreMemory(address);
-  if (result != kResultSuccess) (void)AlertByCode(result, nested);  // one button: the answer tells nothing
+  if (!unshown.isEmpty()) {
+    TellHelpNotShown(unshown, nested);
+  } else if (result != kResultSuccess) {
+    (void)AlertByCode(result, nested);  // one button: the answer tells nothing
+  }
 }
 
 void ShowHelpTopic(std::int32_t topic) {

@@ -84,14 +84,11 @@ TEST_F(CalculationDocuments, DefinitionsSettingsAndColourRecordsComeBack) {
   EXPECT_EQ(Shown(sum), "Total = 40.00");
   EXPECT_EQ(Shown(angle), "30.00deg");
 
-  ResultCode result = -1;
-  const std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, false, &result);
-  ASSERT_EQ(result, kResultSuccess);
-  LoadedDocument loaded(bytes);
-  ASSERT_EQ(loaded.result, kResultSuccess);
-  SketchRecord* page = DocumentPages(loaded.document)[0];
-  SketchRecord* previous = nullptr;
-  SetCurrentSketch(page, &previous);
+  const ReadBackPage back(sample_.document, false);
+  ASSERT_EQ(back.written, kResultSuccess);
+  ASSERT_EQ(back.loaded.result, kResultSuccess);
+  const std::vector<std::uint8_t>& bytes = back.bytes;
+  SketchRecord* page = back.page;
   const auto before = Objects(sample_.page);
   const auto after = Objects(page);
   ASSERT_EQ(after.size(), before.size());
@@ -117,7 +114,7 @@ TEST_F(CalculationDocuments, DefinitionsSettingsAndColourRecordsComeBack) {
     EXPECT_EQ(Measurement(after[i])->captionMode, Measurement(before[i])->captionMode) << i;
   }
   ResultCode again = -1;
-  EXPECT_EQ(DocumentBytes(loaded.document, false, &again), bytes);
+  EXPECT_EQ(DocumentBytes(back.loaded.document, false, &again), bytes);
   EXPECT_EQ(again, kResultSuccess);
   EXPECT_EQ(CalculationSketchValue(after[2]), 40);
   EXPECT_EQ(CalculationSketchValue(after[4]), 6.25);
@@ -126,7 +123,6 @@ TEST_F(CalculationDocuments, DefinitionsSettingsAndColourRecordsComeBack) {
   const ColourRecord record = ReadColourRecord(reinterpret_cast<std::uint8_t*>(PointerListData(after[6]->data)));
   EXPECT_EQ(record.mode, kColourRepeat + 16 * kColourGrey);
   EXPECT_EQ(record.maximum, 10);
-  SetCurrentSketch(previous, nullptr);
 }
 
 // Calculations and a function as long as a definition can be, each a chain that nests one
@@ -151,15 +147,10 @@ TEST_F(CalculationDocuments, TheDeepestDefinitionsComeBackComputedAndShown) {
     EXPECT_EQ(CalculationSketchValue(call), 3 - 32767.0 * 3);
     const std::string shown = Shown(sum);
     EXPECT_EQ(shown, "m[1] = 32768.00");
-    ResultCode result = -1;
-    const std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, false, &result);
-    ASSERT_EQ(result, kResultSuccess);
-    LoadedDocument loaded(bytes);
-    ASSERT_EQ(loaded.result, kResultSuccess);
-    SketchRecord* page = DocumentPages(loaded.document)[0];
-    SketchRecord* previous = nullptr;
-    SetCurrentSketch(page, &previous);
-    const auto after = Objects(page);
+    const ReadBackPage back(sample_.document, false);
+    ASSERT_EQ(back.written, kResultSuccess);
+    ASSERT_EQ(back.loaded.result, kResultSuccess);
+    const auto after = Objects(back.page);
     ASSERT_EQ(after.size(), 4u);
     for (ObjectRecord* each : after) UpdateObject(each, nullptr, true);
     EXPECT_EQ(CalculationSketchValue(after[0]), 32768);
@@ -173,7 +164,6 @@ TEST_F(CalculationDocuments, TheDeepestDefinitionsComeBackComputedAndShown) {
     EXPECT_EQ(PlainText(name).substr(0, 6), "1+1+1+");
     EXPECT_EQ(PlainText(name).size(), std::size_t{kMaxDefinitionTokens});
     MarkupNodeFree(name);
-    SetCurrentSketch(previous, nullptr);
   });
 }
 
@@ -235,21 +225,15 @@ TEST_F(CalculationDocuments, TheHandheldFormKeepsDefinitions) {
   ASSERT_NE(twice, nullptr);
   ObjectRecord* p = CreateParameter(0, kParameterCategory, 1.5);
   ASSERT_NE(p, nullptr);
-  ResultCode result = -1;
-  const std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, true, &result);
-  ASSERT_FALSE(IsFatalResult(result));
-  LoadedDocument loaded(bytes);
-  ASSERT_FALSE(IsFatalResult(loaded.result));
-  SketchRecord* page = DocumentPages(loaded.document)[0];
-  SketchRecord* previous = nullptr;
-  SetCurrentSketch(page, &previous);
-  const auto after = Objects(page);
+  const ReadBackPage back(sample_.document, true);
+  ASSERT_FALSE(IsFatalResult(back.written));
+  ASSERT_FALSE(IsFatalResult(back.loaded.result));
+  const auto after = Objects(back.page);
   ASSERT_EQ(after.size(), 2u);
   for (ObjectRecord* each : after) UpdateObject(each, nullptr, true);
   EXPECT_EQ(CalculationSketchValue(after[0]), 5);
   EXPECT_EQ(CalculationSketchValue(after[1]), 10);
   EXPECT_EQ(::Calculation(after[1])->definition.tokenCount, 3);
-  SetCurrentSketch(previous, nullptr);
 }
 
 }  // namespace

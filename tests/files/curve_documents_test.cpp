@@ -75,15 +75,11 @@ class CurveDocuments : public ::testing::Test {
 TEST_F(CurveDocuments, DomainsComeBackAndTheBytesRoundTrip) {
   Build();
   ASSERT_FALSE(HasFailure());
-  ResultCode result = -1;
-  const std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, false, &result);
-  ASSERT_EQ(result, kResultSuccess);
+  const ReadBackPage back(sample_.document, false);
+  ASSERT_EQ(back.written, kResultSuccess);
 
-  LoadedDocument loaded(bytes);
-  ASSERT_EQ(loaded.result, kResultSuccess);
-  SketchRecord* page = DocumentPages(loaded.document)[0];
-  SketchRecord* previous = nullptr;
-  SetCurrentSketch(page, &previous);
+  ASSERT_EQ(back.loaded.result, kResultSuccess);
+  SketchRecord* page = back.page;
   std::vector<ObjectRecord*> curves;
   for (ObjectRecord* each = page->firstObject; each != nullptr; each = each->next) {
     if (each->objectClass == kCurveClass) curves.push_back(each);
@@ -104,10 +100,9 @@ TEST_F(CurveDocuments, DomainsComeBackAndTheBytesRoundTrip) {
   EXPECT_EQ(curves[1]->defined, 1);
 
   ResultCode again = -1;
-  const std::vector<std::uint8_t> rewritten = DocumentBytes(loaded.document, false, &again);
+  const std::vector<std::uint8_t> rewritten = DocumentBytes(back.loaded.document, false, &again);
   EXPECT_EQ(again, kResultSuccess);
-  EXPECT_EQ(rewritten, bytes);
-  SetCurrentSketch(previous, nullptr);
+  EXPECT_EQ(rewritten, back.bytes);
 }
 
 }  // namespace

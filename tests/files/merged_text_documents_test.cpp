@@ -85,16 +85,11 @@ TEST_F(MergedTextDocuments, MergedTextsAreStoredAndShowTheirValuesAgain) {
   const std::vector<std::string> before{Shown(sideBySide), Shown(fromTemplate), Shown(onPoint)};
   EXPECT_EQ(before[1], "A is A");
 
-  ResultCode written = 0;
-  const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &written);
-  ASSERT_EQ(written, kResultSuccess);
-  LoadedDocument loaded(bytes);
-  ASSERT_LE(loaded.result, 16);
-  ASSERT_NE(loaded.document, nullptr);
-  SketchRecord* page = DocumentPages(loaded.document)[0];
-  SketchRecord* previous = nullptr;
-  SetCurrentSketch(page, &previous);
-  const std::vector<ObjectRecord*> read = MergedTextsOf(page);
+  const ReadBackPage back(sample.document, false);
+  ASSERT_EQ(back.written, kResultSuccess);
+  ASSERT_LE(back.loaded.result, 16);
+  ASSERT_NE(back.loaded.document, nullptr);
+  const std::vector<ObjectRecord*> read = MergedTextsOf(back.page);
   ASSERT_EQ(read.size(), 3u);
   std::vector<std::string> after;
   for (ObjectRecord* text : read) {
@@ -107,9 +102,8 @@ TEST_F(MergedTextDocuments, MergedTextsAreStoredAndShowTheirValuesAgain) {
   EXPECT_EQ(PointerListLength(read[2]->parents), 2);
   // What was read writes the same bytes again.
   ResultCode again = 0;
-  const std::vector<std::uint8_t> rewritten = DocumentBytes(loaded.document, false, &again);
-  EXPECT_EQ(rewritten, bytes);
-  SetCurrentSketch(previous, nullptr);
+  const std::vector<std::uint8_t> rewritten = DocumentBytes(back.loaded.document, false, &again);
+  EXPECT_EQ(rewritten, back.bytes);
 }
 
 }  // namespace

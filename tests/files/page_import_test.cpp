@@ -1,6 +1,9 @@
 // Importing a page of another document: the copy holds the same objects, links still name the
-// pages they named, and a failure leaves the document as it was.
+// pages they named, and a failure leaves the document as it was. Links to pages written to a
+// file and read back name the same pages.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "core/files/page_import.h"
 #include "core/model/documents/document_record.h"
@@ -85,6 +88,43 @@ TEST(PageImport, OutOfMemoryAddsNoPage) {
     EXPECT_EQ(DocumentPageCount(target.document), 1u) << "request " << request;
     EXPECT_EQ(target.document->modified, 0);
   }
+}
+
+// Pages whose ids are out of order, two of them sharing an id: each link names the page it named
+// once the document is read back (a shared id names the first page that holds it), a link to no
+// page keeps its id, and the document written names its pages by id again.
+TEST(PageLinksInFiles, EachLinkNamesItsPageOnceReadBack) {
+  SampleDocument source;
+  SketchRecord* first = source.page;
+  std::vector<SketchRecord*> pages{first};
+  for (const std::uint16_t id : {0x8300, 0x8100, 0x8200, 0x8100}) {
+    pages.push_back(source.AddPage());
+    pages.back()->pageId = id;
+  }
+  SetCurrentSketch(first, nullptr);
+  source.page = first;
+  constexpr std::uint16_t kNoPage = 0x9999;
+  std::vector<ObjectRecord*> links;
+  for (std::size_t i = 1; i < pages.size(); ++i) links.push_back(LinkTo(pages[i]));
+  SketchRecord missing{};
+  missing.pageId = kNoPage;
+  links.push_back(LinkTo(&missing));
+  for (ObjectRecord* link : links) ASSERT_NE(link, nullptr);
+  const ReadBackPage back(source.document, false);
+  ASSERT_EQ(back.written, kResultSuccess);
+  ASSERT_EQ(back.loaded.result, kResultSuccess);
+  ASSERT_EQ(DocumentPageCount(back.loaded.document), pages.size());
+  // Written, the source's links name pages by id again.
+  for (std::size_t i = 0; i + 1 < links.size(); ++i) EXPECT_EQ(*ButtonPageLinkTarget(links[i]), pages[i + 1]->pageId);
+  EXPECT_EQ(*ButtonPageLinkTarget(links.back()), kNoPage);
+  std::vector<std::uint16_t> read;
+  for (ObjectRecord* each = back.page->firstObject; each != nullptr; each = each->next) {
+    if (ButtonPageLinkTarget(each) != nullptr) read.push_back(*ButtonPageLinkTarget(each));
+  }
+  SketchRecord* const* readPages = DocumentPages(back.loaded.document);
+  const std::vector<std::uint16_t> expected{readPages[1]->pageId, readPages[2]->pageId, readPages[3]->pageId,
+                                            readPages[2]->pageId, kNoPage};
+  EXPECT_EQ(read, expected);
 }
 
 }  // namespace

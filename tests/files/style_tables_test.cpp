@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -124,6 +126,40 @@ TEST_F(StyleTables, FontIndexesOutOfRangeAndNamesWithoutTheirNul) {
   EXPECT_EQ(AskedNames[0], std::string(kFaceNameSize - 1, 'x'));
   ASSERT_EQ(ReadStyleChunks(stream_, &loaded), kResultSuccess);
   EXPECT_EQ(loaded.styles[0].fields[kStyleFont], loaded.fonts[0]);
+}
+
+// A font table that names every font number, "F" and the number, and reads the names back.
+bool DescribeEvery(std::int16_t number, FontRecord* record) {
+  *record = FontRecord{};
+  std::snprintf(record->faceName, kFaceNameSize, "F%d", number);
+  return true;
+}
+std::int16_t NumberOfEvery(const FontRecord* record) {
+  return record != nullptr ? static_cast<std::int16_t>(std::atoi(record->faceName + 1)) : 1;
+}
+constexpr FontTableAccess kEveryFont{DescribeEvery, NumberOfEvery};
+
+// More fonts than a signed 16-bit index counts: every style names its own font, and the styles
+// of fonts past index 32,767 come back with those fonts, not the first one's.
+TEST_F(StyleTables, AFontTableLongerThanASignedIndexIsReadWhole) {
+  SetFontTableAccess(&kEveryFont);
+  constexpr std::int32_t kFonts = 40000;
+  std::vector<ObjectRecord*> objects;
+  for (std::int32_t i = 0; i < kFonts; ++i) objects.push_back(Object(static_cast<std::int16_t>(i - 20000), 12));
+  SaveStyleTables tables;
+  std::vector<std::uint32_t> indexes(objects.size());
+  ASSERT_EQ(BuildStyleTables(&tables, objects.data(), kFonts, indexes.data()), kResultSuccess);
+  ASSERT_EQ(tables.fonts.Count(), static_cast<std::uint32_t>(kFonts));
+  ASSERT_EQ(WriteStyleTables(stream_, tables, false), kResultSuccess);
+  EXPECT_EQ(StreamSeekTo(stream_, 0), kResultSuccess);
+  LoadStyleTables loaded;
+  ASSERT_EQ(PrepareLoadStyleTables(&loaded, StreamContext{1, 4, 4}), kResultSuccess);
+  ASSERT_EQ(ReadFontChunks(stream_, &loaded), kResultSuccess);
+  ASSERT_EQ(ReadStyleChunks(stream_, &loaded), kResultSuccess);
+  ASSERT_EQ(loaded.styles.Count(), static_cast<std::uint32_t>(kFonts));
+  for (const std::int32_t i : {0, 32767, 32768, kFonts - 1}) {
+    EXPECT_EQ(loaded.styles[indexes[i]].fields[kStyleFont], i - 20000) << i;
+  }
 }
 
 TEST(ObjectHeaderRecord, StoredCodesBothWays) {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -460,6 +461,36 @@ TEST(CoreMenusInTheProgram, AHelpFolderLocatedOnceServesEveryLaterHelpItem) {
   SetLinkOpeners(previous);
   QSettings().remove("Help");
   SetHelpFolder(HelpFolderPath().toUtf8().constData());
+}
+
+bool StartNoBrowser(const char*) { return false; }
+
+// The help folder is there but the desktop starts no browser for its pages: Help says so, naming
+// the page and the folder that holds it, so that the person can open it there.
+TEST(CoreMenusInTheProgram, HelpThatNoBrowserShowsSaysWhereItsPagesAre) {
+  MenuProgram t;
+  TemporaryFolder folder;
+  std::filesystem::create_directories(folder.Path() / "Figurette Help");
+  std::ofstream(folder.PathOf("Figurette Help/hHome.htm")) << "<p>help</p>";
+  const QString located = QString::fromStdString(folder.PathOf("Figurette Help"));
+  // As the folder dialog leaves it once the person has located the folder.
+  QSettings().setValue("Help/Folder", located);
+  SetHelpFolder(located.toUtf8().constData());
+  const LinkOpeners failing{StartNoBrowser, nullptr, nullptr};
+  const LinkOpeners* previous = SetLinkOpeners(&failing);
+  ModalDialogWork notAsked([](QWidget* dialog) { dialog->close(); }, WindowExpected::kMayStayAway);
+  t.frame->ActionOf(ShellRowId(kShellHelpPageRow))->trigger();
+  PumpEvents(20);
+  SetLinkOpeners(previous);
+  QSettings().remove("Help");
+  SetHelpFolder(HelpFolderPath().toUtf8().constData());
+  EXPECT_FALSE(notAsked.done) << "the folder is there";
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+  const RecordedAlert& alert = t.program.alerts.Alerts()[0];
+  EXPECT_EQ(alert.caption, "Help Not Shown");
+  EXPECT_EQ(alert.text, "No browser could be started to show the help page hHome.htm. The help pages are in the folder \"" +
+                            QDir::toNativeSeparators(located).toStdString() + "\": open hHome.htm there with a browser.");
+  EXPECT_EQ(alert.code, kLinkNotOpened);
 }
 
 // The arc interior's two forms are there for a selection of arcs alone, one or several; with

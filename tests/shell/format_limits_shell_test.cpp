@@ -1,24 +1,30 @@
 // Save As of a page that holds more than a file format counts: a
 // filled polygon longer than a Windows metafile's polygon record, and more distinct text styles
 // than a document's style index reaches. The person is told in words that say so, no file is
-// written, and the page stays as it was; what the format can hold still saves.
+// written, and the page stays as it was; what the format can hold still saves. Copy and Cut from the
+// Edit menu of more text styles than the clipboard's stream indexes are refused in words of their
+// own, with the clipboard and the page as they were.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFileInfo>
 #include <string>
 #include <vector>
 
 #include "core/files/style_tables.h"
+#include "core/model/graph/selection.h"
 #include "core/model/sketch/active_modes.h"
-#include "core/tools/commands/command_rows.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
+#include "platform/menus/menu_manager.h"
+#include "shell/app/main_frame.h"
 #include "shell/app/shell_rows.h"
 #include "shell/document/scribble_doc.h"
 #include "tests/shell/core_command_choice.h"
@@ -66,6 +72,17 @@ struct SavingProgram {
     EXPECT_EQ(folder.entryList(QDir::Files), before);  // neither the file nor a temporary one
     EXPECT_EQ(Objects(), objects);
     EXPECT_EQ(OpenScribbleDocs().front()->PathName(), saved);
+  }
+  // The Edit menu's item of the row chosen, its states refreshed as opening the menu does; the
+  // alerts it raised. False when the item is missing or greyed.
+  bool ChooseEditItem(int row) {
+    program.alerts.Clear();
+    PrepareMenusForShowing(false);
+    QAction* item = program.app.MainFrame()->CoreItemOfRow(row);
+    if (item == nullptr || !item->isEnabled()) return false;
+    item->trigger();
+    PumpEvents(5);
+    return true;
   }
   void ExpectSaved(const char* name) {
     QString path;
@@ -167,6 +184,47 @@ TEST(FormatLimitsInTheProgram, AsManyTextStylesAsADocumentIndexesSaveAndOneMoreI
   t.ExpectRefused("more styles.fgt",
                   "Failed to save document.\nIts texts have more different styles than a document file can hold.",
                   kTooManyTextStyles);
+}
+
+bool ClipboardHoldsConstruction() {
+  const QMimeData* held = QGuiApplication::clipboard()->mimeData();
+  return held != nullptr && held->hasFormat(QStringLiteral("application/x-figurette-construction"));
+}
+
+TEST(FormatLimitsInTheProgram, CopyAndCutOfMoreTextStylesThanTheClipboardIndexesAreRefusedInWords) {
+  SavingProgram t;
+  ObjectRecord* last = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    for (std::uint32_t i = 0; i <= kMostStoredStyles; ++i) ASSERT_NE(last = SampleDocument::ColouredCaption(i), nullptr);
+  }
+  const std::size_t objects = t.Objects();
+  const std::string refusal =
+      "The selected texts have more different styles than the clipboard or a tool can hold. Give some of them the "
+      "same style, or select fewer of them.";
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(t.ChooseEditItem(kSelectAllRow));
+  for (const int row : {kCopyRow, kCutRow}) {
+    SCOPED_TRACE(row);
+    ASSERT_TRUE(t.ChooseEditItem(row));
+    const std::vector<RecordedAlert> alerts = t.program.alerts.Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().caption, "Too Many Text Styles");
+    EXPECT_EQ(alerts.front().text, refusal);
+    EXPECT_EQ(alerts.front().code, kTooManyTextStyles);
+    EXPECT_FALSE(ClipboardHoldsConstruction());
+    EXPECT_EQ(t.Objects(), objects);
+    CurrentSketchScope scope(FrontSketch);
+    EXPECT_EQ(SelectionCount(), objects);
+  }
+  // One style fewer is as many as the index reaches: that copy is made.
+  {
+    CurrentSketchScope scope(FrontSketch);
+    DeselectObject(last);
+  }
+  ASSERT_TRUE(t.ChooseEditItem(kCopyRow));
+  EXPECT_TRUE(t.program.alerts.Alerts().empty());
+  EXPECT_TRUE(ClipboardHoldsConstruction());
 }
 
 }  // namespace

@@ -82,6 +82,20 @@ void SelectOnly(ViewUnderTest& t, const std::vector<ObjectRecord*>& objects) {
   for (ObjectRecord* object : objects) (void)SelectObject(object);
 }
 
+// Two points clicked at (100, v) and (300, v) with the point tool, with the segment between them
+// when asked, then the arrow chosen.
+void ClickTwoPoints(ViewUnderTest& t, int v, bool segment) {
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(100, v));
+  t.Click(QPoint(300, v));
+  if (segment) {
+    t.ChooseTool(kToolSegment);
+    t.Click(QPoint(100, v));
+    t.Click(QPoint(300, v));
+  }
+  t.ChooseTool(kToolTranslateArrow);
+}
+
 void DragSelection(ViewUnderTest& t) { t.DragSelection(QPoint(100, 100)); }
 
 MotionControllerBar* Controller() {
@@ -182,13 +196,7 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
     const Case& c = *each;
     SCOPED_TRACE(c.what);
     ViewUnderTest t;
-    t.ChooseTool(kToolPoint);
-    t.Click(QPoint(100, 100));
-    t.Click(QPoint(300, 100));
-    t.ChooseTool(kToolSegment);
-    t.Click(QPoint(100, 100));
-    t.Click(QPoint(300, 100));
-    t.ChooseTool(kToolTranslateArrow);
+    ClickTwoPoints(t, 100, true);
     const ViewUnderTest::Objects objects = t.PageObjects();
     ASSERT_EQ(objects.size(), 3u);
     c.prepare(t, objects);
@@ -268,10 +276,7 @@ int RefusalsBeforeTheStep(ViewUnderTest& t, const std::function<void()>& command
 // and starts nothing, and the wandering point keeps its own motion.
 TEST(UnrecordedStep, AnimateBesideARunningMotionLeavesThatMotionAsItWas) {
   ViewUnderTest t;
-  t.ChooseTool(kToolPoint);
-  t.Click(QPoint(100, 100));
-  t.Click(QPoint(300, 100));
-  t.ChooseTool(kToolTranslateArrow);
+  ClickTwoPoints(t, 100, false);
   const ViewUnderTest::Objects points = t.PageObjects();
   ASSERT_EQ(points.size(), 2u);
   SelectOnly(t, {points[1]});
@@ -300,13 +305,7 @@ TEST(UnrecordedStep, AnimateBesideARunningMotionLeavesThatMotionAsItWas) {
 // A press of an Animate button whose step cannot be made sets nothing moving and says so.
 TEST(UnrecordedStep, AnAnimateButtonWithoutMemoryForItsStepMovesNothing) {
   ViewUnderTest t;
-  t.ChooseTool(kToolPoint);
-  t.Click(QPoint(100, 200));
-  t.Click(QPoint(300, 200));
-  t.ChooseTool(kToolSegment);
-  t.Click(QPoint(100, 200));
-  t.Click(QPoint(300, 200));
-  t.ChooseTool(kToolTranslateArrow);
+  ClickTwoPoints(t, 200, true);
   ASSERT_EQ(t.PageObjects().size(), 3u);
   SelectOnly(t, {t.PageObjects()[2]});
   {

@@ -226,6 +226,17 @@ LoadedDocument::~LoadedDocument() {
   if (document != nullptr) FreeDocumentRecord(document);
 }
 
+ReadBackPage::ReadBackPage(DocumentRecord* document, bool handheld)
+    : bytes(DocumentBytes(document, handheld, &written)), loaded(bytes) {
+  if (loaded.document == nullptr || DocumentPageCount(loaded.document) == 0) return;
+  page = DocumentPages(loaded.document)[0];
+  SetCurrentSketch(page, &previous);
+}
+
+ReadBackPage::~ReadBackPage() {
+  if (page != nullptr) SetCurrentSketch(previous, nullptr);
+}
+
 std::vector<ChunkAt> ListChunks(const std::vector<std::uint8_t>& bytes, std::uint32_t offset) {
   std::vector<ChunkAt> chunks;
   while (offset + 8 <= bytes.size()) {

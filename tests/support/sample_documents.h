@@ -71,6 +71,22 @@ struct LoadedDocument {
   int allocationFailures = 0;
 };
 
+// The document written to memory (written: its result) and read back, the read document's first
+// page current while the object lives, since its parent lists live in the page's pool; page is
+// null when nothing with a page was read.
+struct ReadBackPage {
+  ReadBackPage(DocumentRecord* document, bool handheld);
+  ~ReadBackPage();
+  ReadBackPage(const ReadBackPage&) = delete;
+  ReadBackPage& operator=(const ReadBackPage&) = delete;
+
+  ResultCode written = -1;
+  std::vector<std::uint8_t> bytes;
+  LoadedDocument loaded;
+  SketchRecord* page = nullptr;
+  SketchRecord* previous = nullptr;
+};
+
 // The chunks of a chunk sequence in memory form, from offset: tag and offset of each header.
 struct ChunkAt {
   std::uint32_t tag;

@@ -36,6 +36,9 @@ constexpr CoreMessage CoreMessageTable[] = {
     {   37,    19,   25,    0,      0},  // "Document Problem": "That document was created by Version 1 or..."
     {   38,    19,   26,    0,      0},  // "Document Problem": "Scripts from earlier versions of Figurette..."
     {   40,    19,   28,    0,      0},  // "Document Problem": "That document contains no sketches."
+    // More distinct text styles than a stream's style index reaches: a copy or a tool of the
+    // selection is refused in these words (a save says so in the shell's own words).
+    {   44,   134,  135,    0,      0},  // "Too Many Text Styles": "The selected texts have more different..."
     {  100,    29,   30,    0,      0},  // "Memory": "There's not enough memory available to complete that..."
     {  102,     8,   31,    0,      0},  // "Motion": "This animation's path does not currently exist...."
     {  103,     8,   32,    0,      0},  // "Motion": "One of this animation's parameters has changed to a..."

@@ -66,6 +66,8 @@ const Expected kMessages[] = {
        "Scripts from earlier versions of Figurette cannot be opened in this version. Please re-save the script as a sketch in the earlier version and open the sketch instead.", 0, false},
       {40, "Document Problem",
        "That document contains no sketches.", 0, false},
+      {44, "Too Many Text Styles",
+       "The selected texts have more different styles than the clipboard or a tool can hold. Give some of them the same style, or select fewer of them.", 0, false},
       {100, "Memory",
        "There's not enough memory available to complete that operation.", 0, false},
       {102, "Motion",

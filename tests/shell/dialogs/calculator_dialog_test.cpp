@@ -108,6 +108,17 @@ struct CalculatorProgram : ViewUnderTest {
     Click(kB, Qt::ShiftModifier);
     return Choose(kDistanceRow) ? Newest(MeasureDistanceConstruction) : nullptr;
   }
+  // Derivative from the menu of a selected function too complex to differentiate exactly: the
+  // one alert says so, and the derivative made, the newest, is the approximate one.
+  void ChooseDerivativeOfTooComplex(ObjectRecord** derivative) {
+    program.alerts.Clear();
+    ASSERT_TRUE(Choose(kDerivativeRow));
+    ASSERT_EQ(program.alerts.Alerts().size(), 1u);
+    EXPECT_EQ(program.alerts.Alerts()[0].code, kResultTooComplexToDifferentiate);
+    *derivative = Newest(DerivativeConstruction);
+    ASSERT_NE(*derivative, nullptr);
+    EXPECT_EQ((*derivative)->category, kCategoryApproximateDerivative);
+  }
   void Drag(QPoint from, QPoint to) {
     Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::NoModifier);
     Send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton, Qt::NoModifier);
@@ -445,14 +456,9 @@ TEST(CalculatorDialog, AFunctionTooComplexToDifferentiateKeepsItsCentralDifferen
     CurrentSketchScope scope(t.sketch);
     EXPECT_NEAR(At(f, 0), std::pow(2.0, 14), 1e-6) << FormulaOf(f);
   }
-  t.program.alerts.Clear();
-  ASSERT_TRUE(t.Choose(kDerivativeRow));
+  ObjectRecord* derivative = nullptr;
+  ASSERT_NO_FATAL_FAILURE(t.ChooseDerivativeOfTooComplex(&derivative));
   CurrentSketchScope scope(t.sketch);
-  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
-  EXPECT_EQ(t.program.alerts.Alerts()[0].code, kResultTooComplexToDifferentiate);
-  ObjectRecord* derivative = t.Newest(DerivativeConstruction);
-  ASSERT_NE(derivative, nullptr);
-  EXPECT_EQ(derivative->category, kCategoryApproximateDerivative);
   for (const double x : {-1.5, -0.5, 0.25}) {
     EXPECT_NEAR(At(derivative, x), CentralDifference(f, x), 1e-6 * std::fabs(CentralDifference(f, x))) << x;
   }
@@ -506,14 +512,9 @@ TEST(CalculatorDialog, TheDeepestDefinitionsAreShownEditedAndRefusedTheirDerivat
     DeselectAll();
     (void)SelectObject(f);
   }
-  t.program.alerts.Clear();
-  ASSERT_TRUE(t.Choose(kDerivativeRow));
+  ObjectRecord* derivative = nullptr;
+  ASSERT_NO_FATAL_FAILURE(t.ChooseDerivativeOfTooComplex(&derivative));
   CurrentSketchScope scope(t.sketch);
-  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
-  EXPECT_EQ(t.program.alerts.Alerts()[0].code, kResultTooComplexToDifferentiate);
-  ObjectRecord* derivative = t.Newest(DerivativeConstruction);
-  ASSERT_NE(derivative, nullptr);
-  EXPECT_EQ(derivative->category, kCategoryApproximateDerivative);
   EXPECT_NEAR(At(derivative, 1), 32768, 1e-3);
 }
 
