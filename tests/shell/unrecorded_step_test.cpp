@@ -96,6 +96,40 @@ void HideTheGrid(ViewUnderTest& t) {
   t.Command(kGridRow);
 }
 
+// A Hide/Show button for the objects, made from the menu bar with its Properties sheet accepted;
+// nothing is selected afterwards.
+void MakeHideShowButtonFor(ViewUnderTest& t, const std::vector<ObjectRecord*>& objects) {
+  SelectOnly(t, objects);
+  {
+    ShownWindowWork accept("the new button's Properties sheet", VisibleWindow<CPropDlg>,
+                           [](CPropDlg* sheet) { sheet->accept(); });
+    t.Command(kHideShowButtonRow);
+    PumpEvents(5);
+  }
+  ASSERT_EQ(t.Selection().size(), 1u);
+  ASSERT_TRUE(IsActionButton(t.Selection()[0]));
+  SelectOnly(t, {});
+}
+
+ObjectRecord* TheButton(const ViewUnderTest& t) {
+  for (ObjectRecord* object : t.PageObjects()) {
+    if (IsActionButton(object)) return object;
+  }
+  return nullptr;
+}
+
+QPoint FaceOf(const ObjectRecord* button) {
+  return QPoint((button->bounds.left + button->bounds.right) / 2, (button->bounds.top + button->bounds.bottom) / 2);
+}
+
+// A click on the button's face with the arrow tool.
+void PressTheButton(ViewUnderTest& t) {
+  ObjectRecord* button = TheButton(t);
+  ASSERT_NE(button, nullptr);
+  t.Click(FaceOf(button));
+  PumpEvents(20);
+}
+
 TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) {
   struct Case {
     const char* what;
@@ -152,6 +186,15 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
        }},
       // A free point set wandering: a motion whose step cannot be made is not left running.
       {"Animate", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, {objects[0]}); }, menu(kAnimateRow)},
+      // A Hide/Show button made from the menu for the two points, then pressed: without memory
+      // for its step the points stay shown and the button keeps its mode.
+      {"a press of a Hide/Show button",
+       [](ViewUnderTest& t, const auto& objects) { MakeHideShowButtonFor(t, {objects[0], objects[1]}); },
+       PressTheButton, [](ViewUnderTest& t) {
+         const ViewUnderTest::Objects objects = t.PageObjects();
+         EXPECT_NE(objects[0]->hidden, kShown) << "the press hid its targets";
+         EXPECT_NE(objects[1]->hidden, kShown);
+       }},
       {"the Motion Controller's Animate",
        [](ViewUnderTest& t, const auto& objects) {
          t.Command(kMotionControllerRow);

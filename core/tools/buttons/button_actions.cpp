@@ -83,6 +83,14 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
   const bool show = data->action == kButtonShow;
   const bool flash = (data->parameter & kHideShowFlash) != 0 && (presenter == nullptr || IsSequence(presenter));
   ObjectRecord* chain = ChainTargets(button);
+  // The step is made before anything changes, the flash included: without memory for it the
+  // targets, the selection and the history stay as they were.
+  const std::uint32_t count = TargetCount(button);
+  const UndoNameSpec name{show ? kUndoNameShow : kUndoNameHide, ChainUndoVariant(chain), false, nullptr};
+  const std::uint8_t type = show ? kUndoShown : kUndoHidden;
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 1, UndoObjectListSize(type, count), &cursor);
+  if (record == nullptr) return kResultOutOfMemory;
   if (flash) {
     DeselectAll();
     if (show) {
@@ -91,15 +99,15 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
     if (Services->flashTargets != nullptr) Services->flashTargets(chain, show ? 3 : 0);
     chain = ChainTargets(button);
   }
-  // The step is applied here and recorded as done: a hide chunk keeps the hidden value each
-  // target has while hidden.
+  // One walk writes each entry and makes the change. An entry holds the hidden value its target
+  // has while hidden: a target hidden some other way keeps that way.
+  UndoListWriter entries(cursor, type, kUndoHiddenEntrySize, count);
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+    const bool hiddenOtherwise = !show && each->hidden != kShown;
+    (void)PutUndoHiddenEntry(entries.Next(), each, hiddenOtherwise ? each->hidden : kHiddenByUser);
     if (show ? each->hidden != kShown : each->hidden == kShown) SetObjectHidden(each, show ? kShown : kHiddenByUser);
   }
-  chain = ChainTargets(button);
-  const UndoNameSpec name{show ? kUndoNameShow : kUndoNameHide, kUndoVariantDerived, false, nullptr};
-  const ResultCode recorded = RecordObjectsUndo(&name, chain, show ? kUndoShown : kUndoHidden, false);
-  if (recorded != kResultSuccess) return recorded;
+  CommitUndoRecord(record);
   if ((data->parameter & kHideShowToggle) != 0) SetHideShowButtonMode(button, show ? kButtonHide : kButtonShow);
   const bool nowShow = data->action == kButtonShow;
   const bool toggle = (data->parameter & kHideShowToggle) != 0;
