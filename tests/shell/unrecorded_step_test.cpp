@@ -14,6 +14,8 @@
 
 #include "core/model/graph/selection.h"
 #include "core/model/objects/action_buttons.h"
+#include "core/model/sketch/object_label_block.h"
+#include "core/tools/buttons/button_actions.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -311,11 +313,7 @@ int RefusalsBeforeTheStep(ViewUnderTest& t, const std::function<void()>& command
 // and starts nothing, and the wandering point keeps its own motion.
 TEST(UnrecordedStep, AnimateBesideARunningMotionLeavesThatMotionAsItWas) {
   ViewUnderTest t;
-  t.ChooseTool(kToolPoint);
-  t.Click(QPoint(100, 100));
-  t.Click(QPoint(300, 100));
-  t.ChooseTool(kToolTranslateArrow);
-  const ViewUnderTest::Objects points = t.PageObjects();
+  const ViewUnderTest::Objects points = t.PointsClickedAt({QPoint(100, 100), QPoint(300, 100)});
   ASSERT_EQ(points.size(), 2u);
   SelectOnly(t, {points[1]});
   t.Command(kAnimateRow);
@@ -371,6 +369,66 @@ TEST(UnrecordedStep, AnAnimateButtonWithoutMemoryForItsStepMovesNothing) {
       });
   EXPECT_GT(refusals, 0);
   EXPECT_NE(t.sketch->tick.motion.driverList, nullptr) << "at last the press sets the endpoints moving";
+}
+
+// A toggling Hide/Show button whose label is longer than any fixed buffer: a press swaps the
+// label's first word whole and keeps the rest, byte for byte. Without memory for the new label
+// the button keeps its mode and label (so that both still agree), and the person is told once.
+TEST(UnrecordedStep, AToggleButtonWithALongLabelSwapsItWholeOrKeepsItsModeAndSaysSo) {
+  ViewUnderTest t;
+  const ViewUnderTest::Objects points = t.PointsClickedAt({QPoint(100, 100), QPoint(300, 100)});
+  MakeHideShowButtonFor(t, points);
+  ObjectRecord* button = TheButton(t);
+  ASSERT_NE(button, nullptr);
+  std::string rest(" the two points,");
+  while (rest.size() < 40000) rest += " and once more the two points";
+  {
+    CurrentSketchScope scope(t.sketch);
+    ButtonData(button)->parameter |= kHideShowToggle;
+    ASSERT_EQ(SetButtonLabel(button, ("Hide" + rest).c_str(), kLabelTyped), kResultSuccess);
+  }
+  ASSERT_EQ(ButtonData(button)->action, kButtonHide);
+  UndoRecord* const head = t.sketch->undoHead;
+  int refusedSteps = 0;
+  int keptLabels = 0;
+  for (int request = 1;; ++request) {
+    SCOPED_TRACE("request " + std::to_string(request) + " fails");
+    t.program.alerts.Clear();
+    const bool metFailure = MeetsFailureFrom(request, [&] { PressTheButton(t); });
+    PumpEvents(20);
+    const std::vector<RecordedAlert> alerts = t.program.alerts.Alerts();
+    const std::string label = ObjectLabelText(button);
+    if (t.sketch->undoHead == head) {
+      ASSERT_TRUE(metFailure);
+      ++refusedSteps;
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_EQ(alerts[0].text, kOutOfMemoryText);
+      EXPECT_EQ(points[0]->hidden, kShown) << "nothing was hidden";
+      EXPECT_EQ(label, "Hide" + rest);
+      continue;
+    }
+    EXPECT_NE(points[0]->hidden, kShown) << "the step hid the points";
+    if (ButtonData(button)->action == kButtonShow) {
+      EXPECT_TRUE(alerts.empty()) << "the label followed the mode";
+      EXPECT_EQ(label, "Show" + rest) << "the whole label, its first word swapped";
+    } else {
+      ASSERT_TRUE(metFailure);
+      ++keptLabels;
+      ASSERT_EQ(alerts.size(), 1u) << "told once";
+      EXPECT_EQ(alerts[0].text, kOutOfMemoryText);
+      EXPECT_EQ(label, "Hide" + rest) << "mode and label still agree";
+    }
+    if (!metFailure) break;
+    // Back to the start: the points shown again, the button hiding.
+    t.Command(kUndoRow);
+    PumpEvents(20);
+    ASSERT_EQ(t.sketch->undoHead, head);
+    ASSERT_EQ(points[0]->hidden, kShown);
+    ASSERT_EQ(ButtonData(button)->action, kButtonHide);
+    ASSERT_EQ(std::string(ObjectLabelText(button)), "Hide" + rest);
+  }
+  EXPECT_GT(refusedSteps, 0);
+  EXPECT_GT(keptLabels, 0) << "the new label asked for memory";
 }
 
 }  // namespace
