@@ -24,7 +24,7 @@ inline constexpr StringGroupRange kStringGroups[] = {
     /*  6 */ {3776, 3805},  //  30  measurement caption templates (markup)
     /*  7 */ {3824, 3844},  //  21  unit names and value texts
     /*  8 */ {3872, 3901},  //  30  undo action names
-    /*  9 */ {3920, 4055},  // 136  alert captions and texts of the core messages
+    /*  9 */ {3920, 4063},  // 144  alert captions and texts of the core messages
     /* 10 */ {4080, 4098},  //  19  label letters and label templates
     /* 11 */ {4128, 4233},  // 106  object descriptions
     /* 12 */ {4256, 4271},  //  16  existence explanations

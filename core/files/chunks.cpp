@@ -25,7 +25,7 @@ std::uint64_t PaddedLength(const StreamSlot* slot, std::uint32_t length) {
                                        std::uint32_t tag) {
   *paddedLength = 0;
   const std::uint64_t padded = PaddedLength(slot, length);
-  if (padded > std::numeric_limits<std::uint32_t>::max()) return StreamFail(slot, kStreamInvalidArgument);
+  if (padded > std::numeric_limits<std::uint32_t>::max()) return StreamFail(slot, kStreamTooLarge);
   *paddedLength = static_cast<std::uint32_t>(padded);
   std::uint8_t header[kChunkHeaderSize];
   PutLittleU32(header, length);

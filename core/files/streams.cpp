@@ -430,9 +430,8 @@ namespace {
 [[nodiscard]] ResultCode SlotWrite(StreamSlot* slot, const void* data, std::uint32_t length) {
   if (slot->stickyError != kResultSuccess) return slot->stickyError;
   if (length == 0) return kResultSuccess;
-  if (data == nullptr || length > std::numeric_limits<std::uint32_t>::max() - slot->position) {
-    return StreamFail(slot, kStreamInvalidArgument);
-  }
+  if (data == nullptr) return StreamFail(slot, kStreamInvalidArgument);
+  if (length > std::numeric_limits<std::uint32_t>::max() - slot->position) return StreamFail(slot, kStreamTooLarge);
   const std::uint32_t start = slot->position;
   ResultCode result = kResultSuccess;
   if (slot->kind == kStreamKindFile) {

@@ -39,6 +39,7 @@ inline constexpr ResultCode kStoredObjectNotRead = 10;     // an object of the d
 inline constexpr ResultCode kStoredRecordDamaged = 35;     // too short or a wrong tag: nothing was read
 inline constexpr ResultCode kNoObjectData = 101;           // nothing to write: the object lacks a data block
 // A text longer than its record's 16-bit length can count: nothing is written, never a cut length.
+// A row of the core message table says so.
 inline constexpr ResultCode kStoredTextTooLong = 41;
 
 // Documents: the document file, its sketch streams and the preferences file. The notices open a
@@ -57,8 +58,8 @@ inline constexpr ResultCode kUnreadableVersion = 34;       // too new, or essent
 inline constexpr ResultCode kDocumentDamaged = 35;
 inline constexpr ResultCode kVersionOneOrTwo = 37;
 inline constexpr ResultCode kNoPages = 40;
-// A page, tool or kept block past the most the document file counts (kMostDocumentEntries). No
-// row of the core message table speaks of a full document, so it is shown as the generic error.
+// A page, tool or kept block past the most the document file counts (kMostDocumentEntries); a
+// row of the core message table says so.
 inline constexpr ResultCode kDocumentFull = 43;
 // More distinct text styles than a stream's 16-bit style index reaches (kMostStoredStyles): a copy or
 // a tool of the selection is told by its row of the core message table, a save in its own words.
@@ -77,6 +78,9 @@ inline constexpr ResultCode kStreamInputOutput = 28;
 inline constexpr ResultCode kStreamInvalidName = 29;
 inline constexpr ResultCode kStreamClosed = 30;
 inline constexpr ResultCode kStreamUnknown = 101;  // no stream has that handle
+// A write that would carry the stream past the 4 GiB its 32-bit positions reach; a row of the
+// core message table says the document is too large for a document file.
+inline constexpr ResultCode kStreamTooLarge = 45;
 
 // Pictures: drawing the sketch into a picture file or a clipboard picture. Fatal: nothing is
 // written. No row of the core message table speaks of it; the shell tells it in its own words.
@@ -100,6 +104,10 @@ inline constexpr ResultCode kResultDifferentiationStopped = 134;     // stopped 
 // Value tables: adding an entry. A table's stored record counts its rows in 16 bits, so a table
 // that holds that many takes no more; a row of the core message table of the program's own.
 inline constexpr ResultCode kTableFull = 416;
+
+// Calculations: naming one more value in the calculator. A calculation counts the values it
+// names in 12 bits; one past that is refused with a row of the core message table.
+inline constexpr ResultCode kCalculationFull = 417;
 
 // Custom tools: the tool list; a row of the core message table.
 inline constexpr ResultCode kToolUnavailable = 204;

@@ -121,7 +121,15 @@ std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* head
   *failure = kResultSuccess;
   const QMimeData* data = ClipboardData();
   if (data == nullptr || !data->hasFormat(kConstructionType)) return nullptr;
-  const QByteArray block = data->data(kConstructionType);
+  // The clipboard's copy of the block is made here: without memory for it nothing is pasted,
+  // and the person is told as for the core's own copy.
+  QByteArray block;
+  try {
+    block = data->data(kConstructionType);
+  } catch (const std::bad_alloc&) {
+    *failure = kResultOutOfMemory;
+    return nullptr;
+  }
   const auto size = static_cast<std::uint64_t>(block.size());
   const auto* at = reinterpret_cast<const std::uint8_t*>(block.constData());
   // A block whose header is not of the agreed length is someone else's: nothing is pasted.

@@ -38,13 +38,23 @@ constexpr FileProblemRow kFileProblems[] = {
     /* 8 */ {FileProblem::kTooManyStyles,
              "Failed to save document.\nIts texts have more different styles than a document file can hold.",
              kTooManyTextStyles},
+    /* 9 */ {FileProblem::kTextTooLong,
+             "Failed to save document.\nOne of its texts is longer than a document file can hold.", kStoredTextTooLong},
+    /* 10 */ {FileProblem::kDocumentFull,
+              "Failed to save document.\nIt holds more pages, tools or kept blocks than a document file can count.",
+              kDocumentFull},
+    /* 11 */ {FileProblem::kTooLarge, "Failed to save document.\nIt is too large for a document file to hold.",
+              kStreamTooLarge},
 };
-static_assert(std::size(kFileProblems) == static_cast<std::size_t>(FileProblem::kTooManyStyles) + 1);
+static_assert(std::size(kFileProblems) == static_cast<std::size_t>(FileProblem::kTooLarge) + 1);
 
 // The problem whose own message a result code has, or kNone when the core message table tells it.
 FileProblem ProblemOfCode(ResultCode code) {
   if (code == kPictureTooLargeForFormat) return FileProblem::kPictureTooLarge;
-  if (code == kTooManyTextStyles) return FileProblem::kTooManyStyles;
+  // Codes shared by every save: rows from kTooManyStyles on stand for one code each.
+  for (int row = static_cast<int>(FileProblem::kTooManyStyles); row < static_cast<int>(std::size(kFileProblems)); ++row) {
+    if (kFileProblems[row].code == code) return kFileProblems[row].problem;
+  }
   return FileProblem::kNone;
 }
 

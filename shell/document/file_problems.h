@@ -18,6 +18,9 @@ enum class FileProblem : int {
   kSaveOverFolder = 6,  // saving: the name is a folder's
   kPictureTooLarge = 7, // saving a picture: more than its format can hold
   kTooManyStyles = 8,   // saving: more distinct text styles than the file counts
+  kTextTooLong = 9,     // saving: a text longer than its stored record counts
+  kDocumentFull = 10,   // saving: more pages, tools or kept blocks than the file counts
+  kTooLarge = 11,       // saving: more bytes than the file's 32-bit offsets reach
 };
 
 FileProblem FindOpenProblem(const QString& path);

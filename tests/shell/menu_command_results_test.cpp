@@ -71,11 +71,7 @@ TEST(MenuCommandResults, EachRefusalIsShownOnceWhetherTheCommandToldItOrNot) {
 // their own, and without memory for those the command says so and no label is shown.
 TEST(MenuCommandResults, ShowLabelsWithoutMemoryForTheLabelsBlocksSaysSoAndShowsNone) {
   ViewUnderTest t;
-  t.ChooseTool(kToolPoint);
-  t.Click(QPoint(100, 100));
-  t.Click(QPoint(300, 100));
-  t.ChooseTool(kToolTranslateArrow);
-  const ViewUnderTest::Objects points = t.PageObjects();
+  const ViewUnderTest::Objects points = t.PointsClickedAt({QPoint(100, 100), QPoint(300, 100)});
   ASSERT_EQ(points.size(), 2u);
   std::vector<std::string> names;
   {

@@ -14,6 +14,8 @@
 
 #include "core/model/graph/selection.h"
 #include "core/model/objects/action_buttons.h"
+#include "core/model/sketch/object_label_block.h"
+#include "core/tools/buttons/button_actions.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -110,6 +112,40 @@ void HideTheGrid(ViewUnderTest& t) {
   t.Command(kGridRow);
 }
 
+// A Hide/Show button for the objects, made from the menu bar with its Properties sheet accepted;
+// nothing is selected afterwards.
+void MakeHideShowButtonFor(ViewUnderTest& t, const std::vector<ObjectRecord*>& objects) {
+  SelectOnly(t, objects);
+  {
+    ShownWindowWork accept("the new button's Properties sheet", VisibleWindow<CPropDlg>,
+                           [](CPropDlg* sheet) { sheet->accept(); });
+    t.Command(kHideShowButtonRow);
+    PumpEvents(5);
+  }
+  ASSERT_EQ(t.Selection().size(), 1u);
+  ASSERT_TRUE(IsActionButton(t.Selection()[0]));
+  SelectOnly(t, {});
+}
+
+ObjectRecord* TheButton(const ViewUnderTest& t) {
+  for (ObjectRecord* object : t.PageObjects()) {
+    if (IsActionButton(object)) return object;
+  }
+  return nullptr;
+}
+
+QPoint FaceOf(const ObjectRecord* button) {
+  return QPoint((button->bounds.left + button->bounds.right) / 2, (button->bounds.top + button->bounds.bottom) / 2);
+}
+
+// A click on the button's face with the arrow tool.
+void PressTheButton(ViewUnderTest& t) {
+  ObjectRecord* button = TheButton(t);
+  ASSERT_NE(button, nullptr);
+  t.Click(FaceOf(button));
+  PumpEvents(20);
+}
+
 TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) {
   struct Case {
     const char* what;
@@ -166,6 +202,15 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
        }},
       // A free point set wandering: a motion whose step cannot be made is not left running.
       {"Animate", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, {objects[0]}); }, menu(kAnimateRow)},
+      // A Hide/Show button made from the menu for the two points, then pressed: without memory
+      // for its step the points stay shown and the button keeps its mode.
+      {"a press of a Hide/Show button",
+       [](ViewUnderTest& t, const auto& objects) { MakeHideShowButtonFor(t, {objects[0], objects[1]}); },
+       PressTheButton, [](ViewUnderTest& t) {
+         const ViewUnderTest::Objects objects = t.PageObjects();
+         EXPECT_NE(objects[0]->hidden, kShown) << "the press hid its targets";
+         EXPECT_NE(objects[1]->hidden, kShown);
+       }},
       {"the Motion Controller's Animate",
        [](ViewUnderTest& t, const auto& objects) {
          t.Command(kMotionControllerRow);
@@ -276,8 +321,7 @@ int RefusalsBeforeTheStep(ViewUnderTest& t, const std::function<void()>& command
 // and starts nothing, and the wandering point keeps its own motion.
 TEST(UnrecordedStep, AnimateBesideARunningMotionLeavesThatMotionAsItWas) {
   ViewUnderTest t;
-  ClickTwoPoints(t, 100, false);
-  const ViewUnderTest::Objects points = t.PageObjects();
+  const ViewUnderTest::Objects points = t.PointsClickedAt({QPoint(100, 100), QPoint(300, 100)});
   ASSERT_EQ(points.size(), 2u);
   SelectOnly(t, {points[1]});
   t.Command(kAnimateRow);
@@ -327,6 +371,66 @@ TEST(UnrecordedStep, AnAnimateButtonWithoutMemoryForItsStepMovesNothing) {
       });
   EXPECT_GT(refusals, 0);
   EXPECT_NE(t.sketch->tick.motion.driverList, nullptr) << "at last the press sets the endpoints moving";
+}
+
+// A toggling Hide/Show button whose label is longer than any fixed buffer: a press swaps the
+// label's first word whole and keeps the rest, byte for byte. Without memory for the new label
+// the button keeps its mode and label (so that both still agree), and the person is told once.
+TEST(UnrecordedStep, AToggleButtonWithALongLabelSwapsItWholeOrKeepsItsModeAndSaysSo) {
+  ViewUnderTest t;
+  const ViewUnderTest::Objects points = t.PointsClickedAt({QPoint(100, 100), QPoint(300, 100)});
+  MakeHideShowButtonFor(t, points);
+  ObjectRecord* button = TheButton(t);
+  ASSERT_NE(button, nullptr);
+  std::string rest(" the two points,");
+  while (rest.size() < 40000) rest += " and once more the two points";
+  {
+    CurrentSketchScope scope(t.sketch);
+    ButtonData(button)->parameter |= kHideShowToggle;
+    ASSERT_EQ(SetButtonLabel(button, ("Hide" + rest).c_str(), kLabelTyped), kResultSuccess);
+  }
+  ASSERT_EQ(ButtonData(button)->action, kButtonHide);
+  UndoRecord* const head = t.sketch->undoHead;
+  int refusedSteps = 0;
+  int keptLabels = 0;
+  for (int request = 1;; ++request) {
+    SCOPED_TRACE("request " + std::to_string(request) + " fails");
+    t.program.alerts.Clear();
+    const bool metFailure = MeetsFailureFrom(request, [&] { PressTheButton(t); });
+    PumpEvents(20);
+    const std::vector<RecordedAlert> alerts = t.program.alerts.Alerts();
+    const std::string label = ObjectLabelText(button);
+    if (t.sketch->undoHead == head) {
+      ASSERT_TRUE(metFailure);
+      ++refusedSteps;
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_EQ(alerts[0].text, kOutOfMemoryText);
+      EXPECT_EQ(points[0]->hidden, kShown) << "nothing was hidden";
+      EXPECT_EQ(label, "Hide" + rest);
+      continue;
+    }
+    EXPECT_NE(points[0]->hidden, kShown) << "the step hid the points";
+    if (ButtonData(button)->action == kButtonShow) {
+      EXPECT_TRUE(alerts.empty()) << "the label followed the mode";
+      EXPECT_EQ(label, "Show" + rest) << "the whole label, its first word swapped";
+    } else {
+      ASSERT_TRUE(metFailure);
+      ++keptLabels;
+      ASSERT_EQ(alerts.size(), 1u) << "told once";
+      EXPECT_EQ(alerts[0].text, kOutOfMemoryText);
+      EXPECT_EQ(label, "Hide" + rest) << "mode and label still agree";
+    }
+    if (!metFailure) break;
+    // Back to the start: the points shown again, the button hiding.
+    t.Command(kUndoRow);
+    PumpEvents(20);
+    ASSERT_EQ(t.sketch->undoHead, head);
+    ASSERT_EQ(points[0]->hidden, kShown);
+    ASSERT_EQ(ButtonData(button)->action, kButtonHide);
+    ASSERT_EQ(std::string(ObjectLabelText(button)), "Hide" + rest);
+  }
+  EXPECT_GT(refusedSteps, 0);
+  EXPECT_GT(keptLabels, 0) << "the new label asked for memory";
 }
 
 }  // namespace

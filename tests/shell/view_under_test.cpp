@@ -53,6 +53,13 @@ void ViewUnderTest::Command(int row) {
   action->trigger();
 }
 
+ViewUnderTest::Objects ViewUnderTest::PointsClickedAt(const std::vector<QPoint>& places) {
+  ChooseTool(kToolPoint);
+  for (const QPoint& place : places) Click(place);
+  ChooseTool(kToolTranslateArrow);
+  return PageObjects();
+}
+
 ViewUnderTest::Objects ViewUnderTest::PageObjects() const {
   Objects objects;
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) objects.push_back(object);

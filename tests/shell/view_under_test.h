@@ -31,6 +31,9 @@ struct ViewUnderTest {
   // A drag of the selection by the object at the point, 30 pixels across and 15 down in three
   // moves, with Shift so that the selection moves whole.
   void DragSelection(QPoint from);
+  // Free points clicked with the Point tool at each place, then the arrow chosen: the page's
+  // objects afterwards.
+  Objects PointsClickedAt(const std::vector<QPoint>& places);
 
   RunningProgram program;
   CScribbleDoc* document = nullptr;

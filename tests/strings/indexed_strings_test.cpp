@@ -13,7 +13,7 @@
 namespace {
 
 TEST(StringGroups, HaveTheirExactSizesAndDoNotOverlap) {
-  const std::int32_t items[] = {148, 200, 20, 49, 113, 11, 30, 21, 30, 136, 19, 106,
+  const std::int32_t items[] = {148, 200, 20, 49, 113, 11, 30, 21, 30, 144, 19, 106,
                                 16,  129, 58, 11, 42,  91, 33, 5,  18, 50,  40, 5};
   static_assert(std::size(items) == kStringGroupRows);
   for (std::size_t group = 0; group < kStringGroupRows; ++group) {

@@ -36,9 +36,14 @@ constexpr CoreMessage CoreMessageTable[] = {
     {   37,    19,   25,    0,      0},  // "Document Problem": "That document was created by Version 1 or..."
     {   38,    19,   26,    0,      0},  // "Document Problem": "Scripts from earlier versions of Figurette..."
     {   40,    19,   28,    0,      0},  // "Document Problem": "That document contains no sketches."
+    // A text, a document or a stream past what the document file's lengths and counts hold:
+    // nothing is written, and the person is told which limit it met.
+    {   41,   136,  137,    0,      0},  // "Text Too Long": "A text in this sketch is longer than a document..."
+    {   43,   138,  139,    0,      0},  // "Document Full": "This document holds more pages, tools or kept..."
     // More distinct text styles than a stream's style index reaches: a copy or a tool of the
     // selection is refused in these words (a save says so in the shell's own words).
     {   44,   134,  135,    0,      0},  // "Too Many Text Styles": "The selected texts have more different..."
+    {   45,   140,  141,    0,      0},  // "Document Too Large": "This document is too large for a document..."
     {  100,    29,   30,    0,      0},  // "Memory": "There's not enough memory available to complete that..."
     {  102,     8,   31,    0,      0},  // "Motion": "This animation's path does not currently exist...."
     {  103,     8,   32,    0,      0},  // "Motion": "One of this animation's parameters has changed to a..."
@@ -100,6 +105,8 @@ constexpr CoreMessage CoreMessageTable[] = {
     {  415,   119,  121,    0,      0},  // "Printing Problem": "This sketch contains no printable objects."
     // A value table holding as many rows as its stored record counts takes no entry more.
     {  416,   132,  133,    0,      0},  // "Table Full": "That table already holds as many entries as..."
+    // A calculation names its values in a count of 12 bits: one past that is refused.
+    {  417,   142,  143,    0,      0},  // "Calculation Full": "No more values can be named in one calculation."
 };
 static_assert(std::size(CoreMessageTable) == kCoreMessageRows);
 

@@ -17,7 +17,7 @@ struct CoreMessage {
 };
 
 inline constexpr std::int32_t kCoreMessageStringGroup = 9;
-inline constexpr std::size_t kCoreMessageRows = 83;
+inline constexpr std::size_t kCoreMessageRows = 87;
 extern const CoreMessage CoreMessageTable[kCoreMessageRows];
 // The fallback for a code with no row, shown as an error without a help topic:
 // "Error", "That operation could not complete because an error occurred."

@@ -70,7 +70,7 @@ std::int32_t RecordSize(std::int32_t textLength, std::int32_t version) {
   const std::int32_t size = RecordSize(length, version);
   if (length > kMaximumStoredText) {
     FreeCoreMemory(text);
-    return kNoObjectData;
+    return kStoredTextTooLong;
   }
   if (block->operation == kTransferSizeQuery) {
     block->destination.length = size;

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "core/foundation/core_allocator.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/geometry/geometry_math.h"
@@ -83,6 +85,14 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
   const bool show = data->action == kButtonShow;
   const bool flash = (data->parameter & kHideShowFlash) != 0 && (presenter == nullptr || IsSequence(presenter));
   ObjectRecord* chain = ChainTargets(button);
+  // The step is made before anything changes, the flash included: without memory for it the
+  // targets, the selection and the history stay as they were.
+  const std::uint32_t count = TargetCount(button);
+  const UndoNameSpec name{show ? kUndoNameShow : kUndoNameHide, ChainUndoVariant(chain), false, nullptr};
+  const std::uint8_t type = show ? kUndoShown : kUndoHidden;
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 1, UndoObjectListSize(type, count), &cursor);
+  if (record == nullptr) return kResultOutOfMemory;
   if (flash) {
     DeselectAll();
     if (show) {
@@ -91,16 +101,20 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
     if (Services->flashTargets != nullptr) Services->flashTargets(chain, show ? 3 : 0);
     chain = ChainTargets(button);
   }
-  // The step is applied here and recorded as done: a hide chunk keeps the hidden value each
-  // target has while hidden.
+  // One walk writes each entry and makes the change. An entry holds the hidden value its target
+  // has while hidden: a target hidden some other way keeps that way.
+  UndoListWriter entries(cursor, type, kUndoHiddenEntrySize, count);
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+    const bool hiddenOtherwise = !show && each->hidden != kShown;
+    (void)PutUndoHiddenEntry(entries.Next(), each, hiddenOtherwise ? each->hidden : kHiddenByUser);
     if (show ? each->hidden != kShown : each->hidden == kShown) SetObjectHidden(each, show ? kShown : kHiddenByUser);
   }
-  chain = ChainTargets(button);
-  const UndoNameSpec name{show ? kUndoNameShow : kUndoNameHide, kUndoVariantDerived, false, nullptr};
-  const ResultCode recorded = RecordObjectsUndo(&name, chain, show ? kUndoShown : kUndoHidden, false);
-  if (recorded != kResultSuccess) return recorded;
-  if ((data->parameter & kHideShowToggle) != 0) SetHideShowButtonMode(button, show ? kButtonHide : kButtonShow);
+  CommitUndoRecord(record);
+  // The step is made; a toggle whose label cannot follow keeps its mode and says so, once with
+  // what the targets' own changes had to tell.
+  if ((data->parameter & kHideShowToggle) != 0) {
+    AlertByCodeAtIdle(SetHideShowButtonMode(button, show ? kButtonHide : kButtonShow));
+  }
   const bool nowShow = data->action == kButtonShow;
   const bool toggle = (data->parameter & kHideShowToggle) != 0;
   DeselectAll();
@@ -582,18 +596,30 @@ void RunStepsAndTell(const Step& first) {
   if (result != kResultSuccess) (void)AlertByCode(result, false);  // OK is the only answer
 }
 
-// Replaces the first len bytes of a typed label by another word.
-void SwapLabelPrefix(ObjectRecord* button, std::size_t len, const char* word) {
-  const char* text = ObjectLabelText(button);
-  char swapped[256];
-  std::snprintf(swapped, sizeof swapped, "%s%s", word, text + len);
-  SetButtonLabel(button, swapped, kLabelTyped);
+// Replaces the first len bytes of a typed label by another word, whatever the label's length.
+[[nodiscard]] ResultCode SwapLabelPrefix(ObjectRecord* button, std::size_t len, const char* word) {
+  const LabelRecord* label = ObjectLabel(button);
+  const char* text = LabelText(label);
+  const std::int32_t length = LabelTextLength(label);
+  const std::size_t kept = static_cast<std::size_t>(length) > len ? static_cast<std::size_t>(length) - len : 0;
+  const std::size_t wordLength = std::strlen(word);
+  CoreVector<char> swapped;
+  try {
+    swapped.resize(wordLength + kept + 1);
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
+  std::memcpy(swapped.data(), word, wordLength);
+  std::memcpy(swapped.data() + wordLength, text + (length > 0 ? len : 0), kept);
+  swapped[wordLength + kept] = '\0';
+  return StoreLabelTextAtLevel(button, kLabelTyped, swapped.data(), static_cast<std::int32_t>(wordLength + kept),
+                               false);
 }
 
 }  // namespace
 
-void SetButtonLabel(ObjectRecord* button, const char* text, std::int32_t level) {
-  (void)StoreLabelTextAtLevel(button, level, text, static_cast<std::int32_t>(std::strlen(text)), false);
+[[nodiscard]] ResultCode SetButtonLabel(ObjectRecord* button, const char* text, std::int32_t level) {
+  return StoreLabelTextAtLevel(button, level, text, static_cast<std::int32_t>(std::strlen(text)), false);
 }
 
 const ButtonActionServices* SetButtonActionServices(const ButtonActionServices* services) {
@@ -726,10 +752,12 @@ void ForgetButtonRun(ObjectRecord* object) {
   data->runningCount = 0;
 }
 
-void SetHideShowButtonMode(ObjectRecord* button, std::int32_t action) {
+[[nodiscard]] ResultCode SetHideShowButtonMode(ObjectRecord* button, std::int32_t action) {
   ActionButtonData* data = ButtonData(button);
-  if (data->action == action || (action != kButtonHide && action != kButtonShow)) return;
+  if (data->action == action || (action != kButtonHide && action != kButtonShow)) return kResultSuccess;
+  const std::int32_t before = data->action;
   data->action = action;
+  ResultCode result = kResultSuccess;
   // A button has its block from its creation.
   LabelRecord* own = MutableObjectLabel(button);
   if (own != nullptr && own->level <= kLabelFromAlphabet) {
@@ -742,18 +770,21 @@ void SetHideShowButtonMode(ObjectRecord* button, std::int32_t action) {
     for (const auto& pair : kPairs) {
       const char* from = pair[action == kButtonShow ? 0 : 1];
       if (std::strncmp(text, from, 4) == 0) {
-        SwapLabelPrefix(button, 4, pair[action == kButtonShow ? 1 : 0]);
+        result = SwapLabelPrefix(button, 4, pair[action == kButtonShow ? 1 : 0]);
         break;
       }
     }
   }
+  // A label that cannot follow the mode keeps the button in the mode it names.
+  if (result != kResultSuccess) data->action = before;
   InvalidateObject(button);
+  return result;
 }
 
-void SyncHideShowButtonMode(ObjectRecord* button) {
+[[nodiscard]] ResultCode SyncHideShowButtonMode(ObjectRecord* button) {
   bool anyShown = false;
   for (std::uint32_t i = 0; i < TargetCount(button); ++i) anyShown = anyShown || Target(button, i)->hidden == kShown;
-  SetHideShowButtonMode(button, anyShown ? kButtonHide : kButtonShow);
+  return SetHideShowButtonMode(button, anyShown ? kButtonHide : kButtonShow);
 }
 
 void SyncButtonsOfObject(ObjectRecord* object) {
@@ -762,7 +793,9 @@ void SyncButtonsOfObject(ObjectRecord* object) {
     if (!IsActionButton(child)) continue;
     const ActionButtonData* data = ButtonData(child);
     if ((data->action == kButtonHide || data->action == kButtonShow) && (data->parameter & kHideShowToggle) != 0) {
-      SyncHideShowButtonMode(child);
+      // Called as a target's visibility changes, in the middle of a command or an undo: a label
+      // that cannot follow is told once that work is done.
+      AlertByCodeAtIdle(SyncHideShowButtonMode(child));
     }
   }
 }

@@ -60,9 +60,10 @@ void ForgetButtonRun(ObjectRecord* object);
 std::int32_t ScrollStepCoordinate(std::int32_t target, std::int32_t start, std::int32_t step);
 
 // Gives the button a label text at a label level; out of memory leaves the old label.
-void SetButtonLabel(ObjectRecord* button, const char* text, std::int32_t level);
+[[nodiscard]] ResultCode SetButtonLabel(ObjectRecord* button, const char* text, std::int32_t level);
 
-// Hide/Show toggling: the action type between Hide and Show, with the label following it.
-void SetHideShowButtonMode(ObjectRecord* button, std::int32_t action);
-void SyncHideShowButtonMode(ObjectRecord* button);
+// Hide/Show toggling: the action type between Hide and Show, with the label following it. A
+// label that cannot follow (out of memory) leaves the button in its old mode and label.
+[[nodiscard]] ResultCode SetHideShowButtonMode(ObjectRecord* button, std::int32_t action);
+[[nodiscard]] ResultCode SyncHideShowButtonMode(ObjectRecord* button);
 void SyncButtonsOfObject(ObjectRecord* object);

@@ -12,6 +12,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/sketch_record.h"
@@ -218,6 +219,7 @@ ObjectRecord* CreateActionButton(std::int32_t action, PointerList targets, Point
   char label[256];
   const ObjectTemplateArgument name{kArgumentCategory, TargetsCommonCategory(button), count > 1 ? 1 : 0};
   Expand(kLabelAnimateTargets, &name, 1, label, sizeof label);
-  SetButtonLabel(button, label, kLabelTyped);
+  // Without memory for the name the button keeps its numbered label, and the person is told.
+  AlertByCodeAtIdle(SetButtonLabel(button, label, kLabelTyped));
   return button;
 }

@@ -348,9 +348,12 @@ bool AcceptPick(ObjectRecord* object, PickAcceptReason reason, void*) {
 }
 
 void InsertPicked(ObjectRecord* object, void*) {
-  const ExpressionToken token = CalculatorPicked(object);
+  ResultCode refused = kResultSuccess;
+  const ExpressionToken token = CalculatorPicked(object, &refused);
   if (token != 0) {
     CalcEditorInsertToken(token, nullptr);
+  } else if (refused != kResultSuccess) {
+    (void)AlertByCode(refused, false);  // OK is the only answer
   } else {
     SystemBeep();
   }
@@ -360,8 +363,21 @@ void RefusePick(ObjectRecord*, void*) { SystemBeep(); }
 
 // The Values menu's New Parameter: a parameter made at once, outside any undo step, marked as made
 // here so that the command keeps or deletes it with the rest of its work.
+ExpressionToken MakeParameterForCalculator(PointerList* parents);
+
 ExpressionToken CreateParameterForCalculator(PointerList* parents) {
-  if (PointerListLength(*parents) >= kNamedParentCount) return 0;  // no token could name it
+  if (PointerListLength(*parents) >= kNamedParentCount) {
+    (void)AlertByCode(kCalculationFull, false);  // no token could name it; OK is the only answer
+    return 0;
+  }
+  const std::uint64_t failuresBefore = CoreMemoryFailures();
+  const ExpressionToken made = MakeParameterForCalculator(parents);
+  // A parameter not made for want of memory is told; a dialog cancelled is not.
+  if (made == 0) TellRefusal(failuresBefore, false);
+  return made;
+}
+
+ExpressionToken MakeParameterForCalculator(PointerList* parents) {
   AutoLabelCounter saved[kAutoLabelCategoryCount];
   CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
   char name[kParameterNameSize];
@@ -470,14 +486,23 @@ bool CalculatorPickTest(ObjectRecord* object) {
   return OpenCalculatorParents != nullptr && object != nullptr && HasMarkFlag(kPickableRole, object);
 }
 
-ExpressionToken CalculatorPicked(ObjectRecord* object) {
+ExpressionToken CalculatorPicked(ObjectRecord* object, ResultCode* refused) {
+  ResultCode ignored = kResultSuccess;
+  if (refused == nullptr) refused = &ignored;
+  *refused = kResultSuccess;
   if (!CalculatorPickTest(object)) return 0;
   object = PickedValue(object);
   int index = PointerListIndexOf(*OpenCalculatorParents, object);
   if (index < 0) {
-    // A value past what a token can name is refused as any value that cannot be picked.
-    if (PointerListLength(*OpenCalculatorParents) >= kNamedParentCount) return 0;
-    if (!PointerListAppend(OpenCalculatorParents, object)) return 0;
+    // A value past what a token can name is refused, in words of its own.
+    if (PointerListLength(*OpenCalculatorParents) >= kNamedParentCount) {
+      *refused = kCalculationFull;
+      return 0;
+    }
+    if (!PointerListAppend(OpenCalculatorParents, object)) {
+      *refused = kResultOutOfMemory;
+      return 0;
+    }
     index = static_cast<int>(PointerListLength(*OpenCalculatorParents)) - 1;
   }
   if (object->defined != 0 && object->hidden == kShown && object->selectionLink == kNotLinked) (void)SelectObject(object);

@@ -28,6 +28,8 @@ bool FormIsRectangular(ExpressionForm form);
 
 // The token a click on the object would insert into the open calculator (appending the object to
 // its parents), 0 when the object is not one it may use. A merged text that shows one value
-// stands for that value.
-ExpressionToken CalculatorPicked(ObjectRecord* object);
+// stands for that value. A value it may use but cannot name answers 0 with refused set (when
+// given): kCalculationFull past the values one calculation names, kResultOutOfMemory when its
+// parents cannot take it; refused is kResultSuccess otherwise.
+ExpressionToken CalculatorPicked(ObjectRecord* object, ResultCode* refused = nullptr);
 bool CalculatorPickTest(ObjectRecord* object);

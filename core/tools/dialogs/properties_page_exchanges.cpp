@@ -409,10 +409,11 @@ void ExchangeHideShowPage(PageOperation operation, void* subject, DialogValue* p
   const std::int64_t action = Integer(page[0]);
   if (action == 2) {
     data->parameter = parameter | kHideShowToggle;
-    SyncHideShowButtonMode(button);
+    // A label that cannot follow the mode keeps the button as it was, told once the sheet is done.
+    AlertByCodeAtIdle(SyncHideShowButtonMode(button));
   } else {
     data->parameter = parameter;
-    SetHideShowButtonMode(button, action == 0 ? kButtonShow : kButtonHide);
+    AlertByCodeAtIdle(SetHideShowButtonMode(button, action == 0 ? kButtonShow : kButtonHide));
   }
 }
 

@@ -164,7 +164,11 @@ void StartMarquee(std::uint32_t flags) {
   Press.marquee = kEmptyShortRect;
   std::uint32_t count = 0;
   Press.savedSelection = 0;
-  if (low || !SelectionToPointerList(&count, &Press.savedSelection, 0)) return;
+  if (low || !SelectionToPointerList(&count, &Press.savedSelection, 0)) {
+    // No marquee without memory for the selection it starts from: the press is told, not lost.
+    (void)AlertByCode(kResultOutOfMemory, false);  // OK is the only answer
+    return;
+  }
   SetDragState(kDragStateMarquee);
   if (!Press.marqueeShown) AddChangeListener(&Press.marqueeFrame, DrawMarqueeFrame, CurrentSketch);
   Press.marqueeShown = true;

@@ -66,8 +66,14 @@ const Expected kMessages[] = {
        "Scripts from earlier versions of Figurette cannot be opened in this version. Please re-save the script as a sketch in the earlier version and open the sketch instead.", 0, false},
       {40, "Document Problem",
        "That document contains no sketches.", 0, false},
+      {41, "Text Too Long",
+       "A text in this sketch is longer than a document can hold. Shorten the text and try again.", 0, false},
+      {43, "Document Full",
+       "This document holds more pages, tools or kept blocks than a document file can count.", 0, false},
       {44, "Too Many Text Styles",
        "The selected texts have more different styles than the clipboard or a tool can hold. Give some of them the same style, or select fewer of them.", 0, false},
+      {45, "Document Too Large",
+       "This document is too large for a document file to hold.", 0, false},
       {100, "Memory",
        "There's not enough memory available to complete that operation.", 0, false},
       {102, "Motion",
@@ -188,6 +194,8 @@ const Expected kMessages[] = {
        "This sketch contains no printable objects.", 0, false},
       {416, "Table Full",
        "That table already holds as many entries as a table can. Remove some of its entries before adding more.", 0, false},
+      {417, "Calculation Full",
+       "No more values can be named in one calculation.", 0, false},
 };
 
 constexpr const char* kGenericTitle = "Error";

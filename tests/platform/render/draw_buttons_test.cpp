@@ -75,12 +75,12 @@ TEST_F(ButtonFace, TheFaceFitsItsLabelAndHitsOnlyInside) {
 TEST_F(ButtonFace, ANewLabelLaysTheFaceOutAgainAndRedrawsBothFaces) {
   const ShortRect before = button->bounds;
   sketch.sketch->updateRect = kEmptyShortRect;
-  SetButtonLabel(button, "http://example.org/a/much/longer/address", kLabelTyped);
+  ASSERT_EQ(SetButtonLabel(button, "http://example.org/a/much/longer/address", kLabelTyped), kResultSuccess);
   EXPECT_GT(button->bounds.right, before.right + 40);
   EXPECT_EQ(button->bounds.right - button->bounds.left, ButtonData(button)->faceOffsets[2]);
   EXPECT_TRUE(ShortRectContainsPoint(ShortPoint{static_cast<std::int16_t>(button->bounds.right - 1), 25},
                                      &sketch.sketch->updateRect));
-  SetButtonLabel(button, "Go", kLabelTyped);
+  ASSERT_EQ(SetButtonLabel(button, "Go", kLabelTyped), kResultSuccess);
   EXPECT_LT(button->bounds.right, before.right);
   EXPECT_TRUE(ShortRectContainsPoint(ShortPoint{static_cast<std::int16_t>(before.right + 30), 25},
                                      &sketch.sketch->updateRect))

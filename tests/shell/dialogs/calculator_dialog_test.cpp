@@ -713,6 +713,40 @@ TEST(CalculatorDialog, AMeasurementClickedInTheSketchGoesIntoTheExpression) {
       << "the prompt goes with the calculator";
 }
 
+// One calculation names at most 4,096 values: with as many parameters selected (offered to the
+// calculator as it opens), a measurement clicked in the sketch is refused in words that say so,
+// once, and the expression stays as it was.
+TEST(CalculatorDialog, AValueClickedPastTheMostOneCalculationNamesIsRefusedInWords) {
+  CalculatorProgram t;
+  ObjectRecord* distance = t.MeasureDistanceOfAAndB();
+  ASSERT_NE(distance, nullptr);
+  const QPoint at = ClientCentre(t.view, distance);
+  {
+    CurrentSketchScope scope(t.sketch);
+    std::vector<ObjectRecord*> parameters;
+    for (std::uint32_t i = 0; i < kNamedParentCount; ++i) {
+      parameters.push_back(CreateParameter(0, kParameterCategory, i));
+      ASSERT_NE(parameters.back(), nullptr);
+      // Away from the measurement, so that the click finds it.
+      parameters.back()->bounds = ShortRect{600, 500, 640, 520};
+    }
+    DeselectAll();
+    for (ObjectRecord* parameter : parameters) (void)SelectObject(parameter);
+  }
+  t.program.alerts.Clear();
+  ASSERT_TRUE(t.Calculate(kCalculateRow, [&t, at](CCalcDialog* dialog) {
+    SystemClick(t.view, at);
+    EXPECT_TRUE(PumpUntil([&t] { return !t.program.alerts.Alerts().empty(); }, 1000));
+    PumpEvents(20);
+    EXPECT_EQ(CalcEditorTokenCount(), 0) << "nothing went into the expression";
+    PressKey(dialog, Qt::Key_Escape);
+  }));
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(t.program.alerts.Alerts()[0].code, kCalculationFull);
+  EXPECT_EQ(t.program.alerts.Alerts()[0].text, "No more values can be named in one calculation.");
+  EXPECT_EQ(t.Newest(CalculationOfValuesConstruction), nullptr);
+}
+
 // A merged text that shows one measured value stands for that value: clicked while the calculator
 // is up, the value goes into the expression.
 TEST(CalculatorDialog, AMergedTextClickedInTheSketchGivesTheValueItShows) {

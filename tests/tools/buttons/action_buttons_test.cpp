@@ -322,8 +322,8 @@ TEST_F(ActionButtons, DefaultLabelsNameTheActionAndItsTargets) {
   ObjectRecord* a = FreePoint(0, 0);
   ObjectRecord* b = FreePoint(1, 1);
   ObjectRecord* plain = FreePoint(2, 2);
-  SetButtonLabel(a, "A", 7);
-  SetButtonLabel(b, "B", 7);
+  ASSERT_EQ(SetButtonLabel(a, "A", 7), kResultSuccess);
+  ASSERT_EQ(SetButtonLabel(b, "B", 7), kResultSuccess);
   ButtonAttributes address = Action(kButtonLinkToAddress);
   address.linkAddress = static_cast<char*>(AllocCoreMemory(16, 0));
   std::strcpy(address.linkAddress, "https://x.org");
@@ -429,7 +429,7 @@ TEST(ButtonScroll, StepsInterpolateTruncatingTowardZero) {
 TEST_F(ActionButtons, HideButtonsHideTheirTargetsAndToggleToShow) {
   ObjectRecord* a = FreePoint(0, 0);
   ObjectRecord* button = Button(Action(kButtonHide, kHideShowSelect | kHideShowToggle), {a});
-  SetButtonLabel(button, "Hide the point", 7);
+  ASSERT_EQ(SetButtonLabel(button, "Hide the point", 7), kResultSuccess);
   EXPECT_EQ(RunActionButton(button), kResultSuccess);
   EXPECT_NE(a->hidden, kShown);
   EXPECT_EQ(ButtonData(button)->action, kButtonShow);
