@@ -275,6 +275,9 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
       }
       ASSERT_TRUE(metFailure) << "the command did nothing without a failure";
       ++failed;
+      if (t.program.alerts.Alerts().size() != 1u) {
+        for (const RecordedAlert& each : t.program.alerts.Alerts()) ADD_FAILURE() << "told: " << each.code << " " << each.text;
+      }
       ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
       const RecordedAlert& alert = t.program.alerts.Alerts()[0];
       EXPECT_EQ(alert.code, kOutOfMemory) << alert.text;

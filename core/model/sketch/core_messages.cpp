@@ -140,35 +140,6 @@ const CoreMessage& FindCoreMessage(ResultCode code) {
   return GenericErrorMessage;
 }
 
-void TellRefusal(std::uint64_t memoryFailuresBefore, bool beep) {
-  if (CoreMemoryFailures() != memoryFailuresBefore) {
-    (void)AlertByCode(kResultOutOfMemory, false);  // one button, nothing to read back
-  } else if (beep) {
-    SystemBeep();
-  }
-}
-
-std::int32_t AlertByCode(ResultCode code, bool nested) {
-  if (IsSilent(code)) return 0;
-  const CoreMessage& message = FindCoreMessage(code);
-  MessageTexts texts;
-  LoadMessageTexts(message, &texts);
-  ++MessagesShown;
-  return ShowCoreAlert(texts.title, texts.text, code, message.helpTopic, nested, message.notice != 0);
-}
-
-std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested) {
-  if (code == kResultSuccess) return 1;
-  if (code == kResultAbandoned) return 0;
-  MessageTexts texts;
-  LoadMessageTexts(FindCoreMessage(code), &texts);
-  ++MessagesShown;
-  const std::uint32_t buttons = offerCancel ? kQuestionOkCancel : kQuestionYesNo;
-  return AskCoreQuestion(texts.title, texts.text, buttons, code, nested) ? 1 : 0;
-}
-
-std::uint32_t CoreMessagesShown() { return MessagesShown; }
-
 namespace {
 
 struct IdleAlert {
@@ -188,6 +159,41 @@ int ShowPendingAlert(IdleTask* task, int) {
 }
 
 }  // namespace
+
+void TellRefusal(std::uint64_t memoryFailuresBefore, bool beep) {
+  if (CoreMemoryFailures() != memoryFailuresBefore) {
+    (void)AlertByCode(kResultOutOfMemory, false);  // one button, nothing to read back
+  } else if (beep) {
+    SystemBeep();
+  }
+}
+
+std::int32_t AlertByCode(ResultCode code, bool nested) {
+  if (IsSilent(code)) return 0;
+  // The same news waiting for the next idle pass (a label a refused command could not make, say)
+  // would tell the person twice: this alert tells it.
+  if (PendingAlert.code == code && PendingAlert.task.active != 0) {
+    PendingAlert.code = kResultSuccess;
+    RemoveIdleTask(&PendingAlert.task);
+  }
+  const CoreMessage& message = FindCoreMessage(code);
+  MessageTexts texts;
+  LoadMessageTexts(message, &texts);
+  ++MessagesShown;
+  return ShowCoreAlert(texts.title, texts.text, code, message.helpTopic, nested, message.notice != 0);
+}
+
+std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested) {
+  if (code == kResultSuccess) return 1;
+  if (code == kResultAbandoned) return 0;
+  MessageTexts texts;
+  LoadMessageTexts(FindCoreMessage(code), &texts);
+  ++MessagesShown;
+  const std::uint32_t buttons = offerCancel ? kQuestionOkCancel : kQuestionYesNo;
+  return AskCoreQuestion(texts.title, texts.text, buttons, code, nested) ? 1 : 0;
+}
+
+std::uint32_t CoreMessagesShown() { return MessagesShown; }
 
 void AlertByCodeAtIdle(ResultCode code) {
   if (IsSilent(code)) return;
