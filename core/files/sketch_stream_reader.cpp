@@ -323,9 +323,17 @@ void ReadSelection(SketchReader& reader, const std::uint8_t* data, std::uint32_t
   return result;
 }
 
-// A stored record as the source side of a transfer, bounded by its chunk.
-TransferSide StoredRecordSide(const SketchReader& reader, std::uint8_t* record, std::uint32_t length) {
-  return StreamSideIn(reader.context, record, static_cast<std::int32_t>(length));
+// A copy from a stored record, bounded by its chunk, into destination. The block is filled field
+// by field: written as one initialiser, it was cleared as a whole before its fields were set, a
+// cost paid for nearly every object read.
+TransferBlock StoredRecordCopy(const SketchReader& reader, std::uint8_t* record, std::uint32_t length,
+                               const TransferSide& destination) {
+  TransferBlock block;
+  block.operation = kTransferCopy;
+  block.advance = 0;
+  block.source = StreamSideIn(reader.context, record, static_cast<std::int32_t>(length));
+  block.destination = destination;
+  return block;
 }
 
 [[nodiscard]] ResultCode ReadParents(SketchReader& reader, PointerList* parents) {
@@ -390,7 +398,7 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   if (read != kResultSuccess) return read;
   if (hook == nullptr) return kNewerDataIgnored;
   // No object yet: the hook makes the construction's data block and hands it back.
-  TransferBlock block{kTransferCopy, 0, StoredRecordSide(reader, record, length), ObjectTransferSide(nullptr)};
+  TransferBlock block = StoredRecordCopy(reader, record, length, ObjectTransferSide(nullptr));
   ResultCode result = hook(&block);
   *data = block.destination.dataHandle;
   if (IsFatalResult(result)) return result;
@@ -417,9 +425,10 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   if (read != kResultSuccess) return read;
   if (StoredClassToObjectClass(tag - kTagClassExtraBase) != objectClass) return kObjectsNotRecognised;
   // The record goes straight into the attributes the init takes: an object side whose fields
-  // all live at the given address.
-  TransferBlock block{kTransferCopy, 0, StoredRecordSide(reader, record, length),
-                      AttributesTransferSide(attributes, static_cast<std::int32_t>(kLargestExtraRecord))};
+  // all live at the given address. What a shorter record leaves out, the init takes as zero.
+  std::memset(attributes, 0, kLargestExtraRecord);
+  TransferBlock block =
+      StoredRecordCopy(reader, record, length, AttributesTransferSide(attributes, static_cast<std::int32_t>(kLargestExtraRecord)));
   const ResultCode result = ObjectClassTable[objectClass].streamTransfer(&block);
   if (IsFatalResult(result)) return result;
   *present = true;
@@ -439,7 +448,7 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   std::uint8_t* record = nullptr;
   const ResultCode read = ReadChunk(reader.stream, &readTag, &length, &record);
   if (read != kResultSuccess) return read;
-  TransferBlock block{kTransferCopy, 0, StoredRecordSide(reader, record, length), ObjectTransferSide(object)};
+  TransferBlock block = StoredRecordCopy(reader, record, length, ObjectTransferSide(object));
   const ResultCode result = row.classDataTransfer(&block);
   if (IsFatalResult(result)) return result;
   object->defined = 1;
@@ -507,7 +516,9 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   PointerList data = 0;
   LabelRecord label{};
   bool labelRead = false;  // an object stored without its label gets a placeholder, as a new one does
-  alignas(std::max_align_t) std::uint8_t attributes[kLargestExtraRecord] = {};
+  // Only a class with an extra record has attributes, and that read clears them first: the
+  // objects without one (most of a sketch) are read without clearing the block.
+  alignas(std::max_align_t) std::uint8_t attributes[kLargestExtraRecord];
   bool hasAttributes = false;
   ObjectRecord* object = nullptr;
   const std::int32_t construction = objectTemplate.constructionIndex;

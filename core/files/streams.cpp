@@ -253,13 +253,23 @@ void StreamsShutdown() {
   gFreeSlotHint = 1;
 }
 
-StreamSlot* FindStreamSlot(StreamHandle handle) {
-  if (handle == gRecentSlot.handle && handle > 0) return gRecentSlot.slot;
+namespace {
+
+// The table lookup behind FindStreamSlot, kept out of line: inlined, its registers were saved
+// and restored around the recent slot's answer too, which is nearly every call.
+[[gnu::noinline]] StreamSlot* FindStreamSlotInTable(StreamHandle handle) {
   if (gSlots == nullptr || handle <= 0 || handle > PagedArrayLast(gSlots)) return nullptr;
   StreamSlot* slot = SlotAt(handle);
   if (slot == nullptr || slot->kind == kStreamKindFree) return nullptr;
   gRecentSlot = RecentSlot{handle, slot};
   return slot;
+}
+
+}  // namespace
+
+StreamSlot* FindStreamSlot(StreamHandle handle) {
+  if (handle == gRecentSlot.handle && handle > 0) return gRecentSlot.slot;
+  return FindStreamSlotInTable(handle);
 }
 
 std::uint32_t StreamRemaining(const StreamSlot* slot) {

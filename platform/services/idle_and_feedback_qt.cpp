@@ -9,11 +9,11 @@
 #include <new>
 
 #include "core/foundation/memory.h"
-#include "core/services/deadlines.h"
 #include "core/services/feedback.h"
 #include "core/services/status_text.h"
 #include "core/strings/indexed_strings.h"
 #include "platform/services/idle_step.h"
+#include "platform/services/tick_count.h"
 #include "platform/winapi/qt_text.h"
 
 namespace {
@@ -102,7 +102,7 @@ std::int32_t PollAbortEvent(std::int32_t flags) {
 bool BeginProgressFeedback(std::int32_t message, std::int32_t range, bool cancelButton, ProgressRecord** record) {
   *record = static_cast<ProgressRecord*>(AllocCoreMemory(sizeof(ProgressRecord), kMemoryZeroFill));
   if (*record == nullptr) return false;
-  **record = ProgressRecord{CurrentTickCount(), message, range, 0, cancelButton, false, true, nullptr, 0};
+  **record = ProgressRecord{CoarseTickCount(), message, range, 0, cancelButton, false, true, nullptr, 0};
   return true;
 }
 
@@ -130,7 +130,9 @@ bool BeginBusyFeedback(std::int32_t message, ProgressRecord** record) {
 
 bool StepProgressFeedback(std::int32_t step, ProgressRecord* record) {
   if (record == nullptr) return true;
-  const std::uint32_t now = CurrentTickCount();
+  // Long reads tell their progress every few objects: the coarse clock keeps that from costing
+  // as much as the reading.
+  const std::uint32_t now = CoarseTickCount();
   const std::uint32_t elapsed = now - record->startTick;
   bool refresh = false;
   if (record->dialog == nullptr && elapsed >= kDialogAfter && QApplication::instance() != nullptr) {

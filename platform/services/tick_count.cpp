@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "core/services/deadlines.h"
@@ -19,6 +20,19 @@ std::uint32_t CurrentTickCount() {
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
   // The count is kept modulo 2^32, as the deadlines expect.
   return static_cast<std::uint32_t>(milliseconds);
+}
+
+std::uint32_t CoarseTickCount() {
+  if (manualMode) return manualTick;
+#if defined(CLOCK_MONOTONIC_COARSE)
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0) {
+    const std::uint64_t milliseconds =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(milliseconds);
+  }
+#endif
+  return CurrentTickCount();
 }
 
 void SetManualTickCount(std::uint32_t tick) {

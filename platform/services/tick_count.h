@@ -10,3 +10,9 @@ void SetManualTickCount(std::uint32_t tick);
 void AdvanceManualTickCount(std::uint32_t milliseconds);
 // Leaves manual mode.
 void UseSystemTickCount();
+
+// The tick count from the system's coarse monotonic clock, which is read without asking the
+// hardware: a few milliseconds behind and as grainy, which suits what is told many times a
+// second (progress). Manual mode holds it with the other count. Never compare it with
+// CurrentTickCount: each is only consistent with itself.
+std::uint32_t CoarseTickCount();
