@@ -413,15 +413,8 @@ TEST(LargeListsWithoutMemory, AnAnimateButtonOfManyTargetsIsToldAndMovesNothingO
     for (ObjectRecord* point : points) (void)SelectObject(point);  // the layer it went to does not matter
   }
   t.ChooseTool(kToolTranslateArrow);
-  {
-    ShownWindowWork accept("the new button's Properties sheet", VisibleWindow<CPropDlg>,
-                           [](CPropDlg* sheet) { sheet->accept(); });
-    t.Command(kAnimationButtonRow);
-    PumpEvents(5);
-  }
-  ASSERT_EQ(t.Selection().size(), 1u);
-  ObjectRecord* button = t.Selection()[0];
-  ASSERT_TRUE(IsActionButton(button));
+  ObjectRecord* button = t.AnimationButtonOfSelection();
+  ASSERT_NE(button, nullptr) << "an Animate button is made";
   {
     CurrentSketchScope scope(t.sketch);
     DeselectAll();

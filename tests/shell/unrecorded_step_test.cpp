@@ -355,15 +355,8 @@ TEST(UnrecordedStep, AnAnimateButtonWithoutMemoryForItsStepMovesNothing) {
   ClickTwoPoints(t, 200, true);
   ASSERT_EQ(t.PageObjects().size(), 3u);
   SelectOnly(t, {t.PageObjects()[2]});
-  {
-    ShownWindowWork accept("the new button's Properties sheet", VisibleWindow<CPropDlg>,
-                           [](CPropDlg* sheet) { sheet->accept(); });
-    t.Command(kAnimationButtonRow);
-    PumpEvents(5);
-  }
-  ASSERT_EQ(t.Selection().size(), 1u);
-  ObjectRecord* button = t.Selection()[0];
-  ASSERT_TRUE(IsActionButton(button));
+  ObjectRecord* button = t.AnimationButtonOfSelection();
+  ASSERT_NE(button, nullptr) << "an Animate button is made";
   SelectOnly(t, {});
   const QPoint face((button->bounds.left + button->bounds.right) / 2, (button->bounds.top + button->bounds.bottom) / 2);
   const int refusals = RefusalsBeforeTheStep(

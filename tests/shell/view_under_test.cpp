@@ -8,15 +8,19 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
+#include "shell/dialogs/properties_sheet.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
+#include "tests/support/platform/shown_window_work.h"
 
 ViewUnderTest::ViewUnderTest() {
   EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
@@ -58,6 +62,17 @@ ViewUnderTest::Objects ViewUnderTest::PointsClickedAt(const std::vector<QPoint>&
   for (const QPoint& place : places) Click(place);
   ChooseTool(kToolTranslateArrow);
   return PageObjects();
+}
+
+ObjectRecord* ViewUnderTest::AnimationButtonOfSelection() {
+  {
+    ShownWindowWork accept("the new button's Properties sheet", VisibleWindow<CPropDlg>,
+                           [](CPropDlg* sheet) { sheet->accept(); });
+    Command(kAnimationButtonRow);
+    PumpEvents(5);
+  }
+  const Objects selected = Selection();
+  return selected.size() == 1 && IsActionButton(selected[0]) ? selected[0] : nullptr;
 }
 
 ViewUnderTest::Objects ViewUnderTest::PageObjects() const {

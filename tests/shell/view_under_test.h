@@ -34,6 +34,9 @@ struct ViewUnderTest {
   // Free points clicked with the Point tool at each place, then the arrow chosen: the page's
   // objects afterwards.
   Objects PointsClickedAt(const std::vector<QPoint>& places);
+  // An Animate button of the selection made from the Edit menu, its Properties sheet accepted as
+  // it opens: the button (the selection after), or null when none was made.
+  ObjectRecord* AnimationButtonOfSelection();
 
   RunningProgram program;
   CScribbleDoc* document = nullptr;

@@ -52,6 +52,13 @@ std::string Edited(const ViewUnderTest& t, std::uint16_t flags = kMarkupWritePla
   return text;
 }
 
+// A refused edit: told once, as out of memory, with the caption still open for editing.
+void ExpectRefusalToldOnceWithTheCaptionOpen(const ViewUnderTest& t) {
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
+  EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
+  ASSERT_NE(t.sketch->editor, nullptr) << "the caption stays open";
+}
+
 TEST(CaptionEditWithoutMemory, EachEditIsMadeOrToldAndTheTextStays) {
   struct Case {
     const char* what;
@@ -103,9 +110,7 @@ TEST(CaptionEditWithoutMemory, EachEditIsMadeOrToldAndTheTextStays) {
       }
       ASSERT_TRUE(metFailure) << "the edit did nothing without a failure";
       ++refused;
-      ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
-      EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
-      ASSERT_NE(t.sketch->editor, nullptr) << "the caption stays open";
+      ASSERT_NO_FATAL_FAILURE(ExpectRefusalToldOnceWithTheCaptionOpen(t));
     }
     EXPECT_GT(refused, 0) << "the edit asked for memory";
   }
@@ -186,9 +191,7 @@ TEST(CaptionEditWithoutMemory, ReturnInAWrappedCaptionIsMadeAtTheCaretOrTold) {
       if (after == before) {
         ASSERT_TRUE(metFailure) << "Return did nothing without a failure";
         ++refused;
-        ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
-        EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
-        ASSERT_NE(t.sketch->editor, nullptr) << "the caption stays open";
+        ASSERT_NO_FATAL_FAILURE(ExpectRefusalToldOnceWithTheCaptionOpen(t));
         continue;
       }
       EXPECT_TRUE(t.program.alerts.Alerts().empty()) << "the break was made";
@@ -285,9 +288,7 @@ TEST(CaptionEditWithoutMemory, PastedLinesInAWrappedCaptionAreTakenInOrTold) {
       }
       ASSERT_TRUE(metFailure) << "the paste did nothing without a failure";
       ++refused;
-      ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
-      EXPECT_EQ(t.program.alerts.Alerts()[0].text, kOutOfMemoryText);
-      ASSERT_NE(t.sketch->editor, nullptr) << "the caption stays open";
+      ASSERT_NO_FATAL_FAILURE(ExpectRefusalToldOnceWithTheCaptionOpen(t));
       ASSERT_EQ(markupAfter, markupBefore) << "the caption's lines and breaks are as they were";
     }
     // A request failing alone is taken up by the cushion: the paste is then made.
