@@ -272,7 +272,12 @@ void AdoptRebuiltTextStyle(ObjectRecord* object, const MeasurementData* data) {
   MarkupNode* markup = data->text.markup;
   if (markup == nullptr) return;
   TextStyle common{};
-  {
+  if (markup->dirty == kMarkupClean) {
+    // The walk over the leaves reads only their laid-out positions and the styles above them,
+    // so a text just laid out needs no port, nor its drawing state saved.
+    TextDrawContext styles{nullptr, data->text.style, 0, 0};
+    MarkupCommonStyle(markup, &styles, 0, markup->metrics.positions, &common);
+  } else {
     ValueTextMeasuring measuring(data);
     MarkupCommonStyle(markup, measuring.context(), 0, markup->metrics.positions, &common);
   }
