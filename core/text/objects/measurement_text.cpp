@@ -113,6 +113,57 @@ void ClearReferences(ObjectRecord* object) {
   return Made(node, row);
 }
 
+// Whether a caption template is a row of quoted texts and references to parents by one digit
+// ("<H<T'Distance '><%1><T' to '><%2>>"), the form most measurements are named by.
+bool PlainNameRowTemplate(const char* text) {
+  if (text[0] != '<' || text[1] != 'H') return false;
+  const char* cursor = text + 2;
+  while (cursor[0] == '<') {
+    if (cursor[1] == '%' && cursor[2] >= '0' && cursor[2] <= '9' && cursor[3] == '>') {
+      cursor += 4;
+    } else if (cursor[1] == 'T' && cursor[2] == '\'') {
+      const char* close = std::strchr(cursor + 3, '\'');
+      if (close == nullptr || close[1] != '>') return false;
+      cursor = close + 2;
+    } else {
+      return false;
+    }
+  }
+  return cursor[0] == '>' && cursor[1] == '\0';
+}
+
+// The tree such a row template reads to, made directly under parent: its runs, and each
+// parent's label as a reference expands to. The answer is the worst of the references'; short
+// of memory nothing is left under parent.
+[[nodiscard]] ResultCode PlainNameRow(MarkupNode** node, const char* text, MarkupNode* parent,
+                                      MarkupExpandContext* context) {
+  *node = nullptr;
+  MarkupNode* row = MarkupNodeNew(kMarkupSequence, parent, 0);
+  if (row == nullptr) return kMarkupParseOutOfMemory;
+  ResultCode worst = kMarkupParseOk;
+  for (const char* cursor = text + 2; cursor[0] == '<';) {
+    ResultCode result = kMarkupParseOutOfMemory;
+    if (cursor[1] == '%') {
+      MarkupNode* label = nullptr;
+      result = ExpandMeasurementReference(&label, cursor + 2, 1, row, context);
+      cursor += 4;
+    } else {
+      const char* close = std::strchr(cursor + 3, '\'');
+      if (NewTextRun(cursor + 3, static_cast<std::int32_t>(close - cursor - 3), row) != nullptr) result = kMarkupParseOk;
+      cursor = close + 2;
+    }
+    if (result > kMarkupParseWarning) {
+      MarkupNodeFree(row);
+      return result;
+    }
+    if (result > worst) worst = result;
+  }
+  MarkupMarkForNormalize(row);
+  MarkupMarkDirty(row);
+  *node = row;
+  return worst;
+}
+
 // The name part by caption mode.
 [[nodiscard]] ResultCode NameMarkup(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
   ObjectRecord* object = context->label.object;
@@ -127,6 +178,7 @@ void ClearReferences(ObjectRecord* object) {
       if (GetIndexedString256(kCaptionTemplateGroup, data->captionTemplate, text) == 0) {
         return Made(node, MarkupNodeNew(kMarkupEmpty, parent, 0));
       }
+      if (PlainNameRowTemplate(text)) return PlainNameRow(node, text, parent, &context->label.base);
       return ParseUnder(node, text, parent, &context->label.base);
     }
     case kCaptionNoName: return Made(node, MarkupNodeNew(kMarkupEmpty, parent, 0));
@@ -272,7 +324,12 @@ void AdoptRebuiltTextStyle(ObjectRecord* object, const MeasurementData* data) {
   MarkupNode* markup = data->text.markup;
   if (markup == nullptr) return;
   TextStyle common{};
-  {
+  if (markup->dirty == kMarkupClean) {
+    // The walk over the leaves reads only their laid-out positions and the styles above them,
+    // so a text just laid out needs no port, nor its drawing state saved.
+    TextDrawContext styles{nullptr, data->text.style, 0, 0};
+    MarkupCommonStyle(markup, &styles, 0, markup->metrics.positions, &common);
+  } else {
     ValueTextMeasuring measuring(data);
     MarkupCommonStyle(markup, measuring.context(), 0, markup->metrics.positions, &common);
   }

@@ -26,6 +26,7 @@
 #include "core/model/sketch/units.h"
 #include "core/text/markup/choice.h"
 #include "core/text/markup/markup_layout.h"
+#include "core/text/markup/markup_normalize.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/number_markup.h"
 #include "tests/support/failing_allocator.h"
@@ -372,6 +373,47 @@ TEST_F(MeasurementText, TheTextIsTheNameThenAChoiceOfTheValueWithItsUnitInAChoic
   SetValueCaptionMode(distance, kCaptionNoName, nullptr);
   EXPECT_EQ(Shown(distance), "50.00 pixels");
   EXPECT_EQ(Markup(distance), "<?1<H<0><T5x50.00><?1<T7x pixels>>>>");
+}
+
+// A name whose template is a plain row of texts and parents' labels is made without reading the
+// template: for every such form, and for those still read (a length, an angle), the name is the
+// tree its template reads to, and the whole text shows it.
+TEST_F(MeasurementText, ANameMadeDirectlyIsTheTreeItsTemplateReadsTo) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(30, 40, "B");
+  ObjectRecord* c = Labelled(30, 0, "C");
+  ObjectRecord* line = ProgramConstruct(LineThroughTwoPointsConstruction, {b, c});
+  ObjectRecord* circle = ProgramConstruct(CircleByCentreAndPointConstruction, {a, c});
+  ObjectRecord* segment = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, b});
+  struct Case {
+    ObjectRecord* measurement;
+    const char* name;
+  };
+  const Case cases[] = {
+      {ProgramConstruct(MeasureDistanceConstruction, {a, b}), "AB"},
+      {ProgramConstruct(MeasurePerpendicularDistanceConstruction, {a, line}), "Distance A to "},
+      {ProgramConstruct(MeasureCircumferenceConstruction, {circle}), "Circumference "},
+      {ProgramConstruct(MeasureRadiusConstruction, {circle}), "Radius "},
+      {ProgramConstruct(MeasureAreaConstruction, {circle}), "Area "},
+      {ProgramConstruct(MeasureLengthConstruction, {segment}), "m AB"},
+      {ProgramConstruct(MeasureSlopeConstruction, {line}), "Slope "},
+      {ProgramConstruct(MeasureAngleConstruction, {b, a, c}), "m"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ObjectRecord* measurement = test.measurement;
+    ASSERT_NE(measurement, nullptr);
+    MarkupNode* made = BuildValueNameMarkup(measurement, nullptr);
+    MarkupNode* read = MeasurementTemplateNameMarkup(measurement);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(read, nullptr);
+    read = MarkupNormalize(read, nullptr);
+    EXPECT_EQ(MarkupTextOf(made), MarkupTextOf(read));
+    EXPECT_EQ(PlainText(made, kMarkupWriteChosenOnly).rfind(test.name, 0), 0u) << PlainText(made, kMarkupWriteChosenOnly);
+    EXPECT_EQ(Shown(measurement).rfind(PlainText(made, kMarkupWriteChosenOnly) + " = ", 0), 0u) << Shown(measurement);
+    MarkupNodeFree(made);
+    MarkupNodeFree(read);
+  }
 }
 
 // Short of memory at any step of a rebuild the text is kept as it was and the build says so;
