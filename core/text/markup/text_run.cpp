@@ -449,7 +449,9 @@ std::int32_t RunFindBreak(MarkupNode* node, MarkupBreakFinder* finder) {
     if (!IsSpace(run->text[i])) continue;
     const std::int32_t width = PrefixWidth(&finder->context, run, i);
     if (finder->mode == 1) {
-      if (width < finder->width) found = i;
+      // A longer prefix is never narrower: past the first space that does not fit, none will.
+      if (width >= finder->width) break;
+      found = i;
     } else if (width >= finder->width) {
       found = i;
       break;
