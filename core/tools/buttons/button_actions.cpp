@@ -33,6 +33,9 @@ CORE_STATE(Services);
 // True while a page link runs the button it names, so that button links on no further.
 bool RunningLinked = false;
 CORE_STATE(RunningLinked);
+// The toggles that wait to follow their targets until a batch of hidden-state changes closes.
+ObjectRecord* PendingModeSyncs = nullptr;
+CORE_STATE(PendingModeSyncs);
 
 constexpr std::int32_t kScrollSteps = 8;
 constexpr std::uint32_t kPauseUnitMilliseconds = 100;
@@ -93,8 +96,11 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
   }
   // The step is applied here and recorded as done: a hide chunk keeps the hidden value each
   // target has while hidden.
-  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
-    if (show ? each->hidden != kShown : each->hidden == kShown) SetObjectHidden(each, show ? kShown : kHiddenByUser);
+  {
+    const HiddenStateBatch batch;
+    for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+      if (show ? each->hidden != kShown : each->hidden == kShown) SetObjectHidden(each, show ? kShown : kHiddenByUser);
+    }
   }
   chain = ChainTargets(button);
   const UndoNameSpec name{show ? kUndoNameShow : kUndoNameHide, kUndoVariantDerived, false, nullptr};
@@ -709,10 +715,34 @@ void ServiceButtonQueueBy(bool (*passed)(Deadline)) {
   QueueServices = service.outer;
 }
 
+namespace {
+
+// A toggle leaving the sketch while it waits to follow its targets; batches of hidden-state
+// changes delete nothing, so this walk is a guard that does not run in practice.
+void ForgetPendingModeSync(ObjectRecord* button) {
+  ObjectRecord* next = ButtonData(button)->modeSyncLink == button ? nullptr : ButtonData(button)->modeSyncLink;
+  ButtonData(button)->modeSyncLink = nullptr;
+  if (PendingModeSyncs == button) {
+    PendingModeSyncs = next;
+    return;
+  }
+  for (ObjectRecord* each = PendingModeSyncs; each != nullptr;) {
+    ActionButtonData* data = ButtonData(each);
+    if (data->modeSyncLink == button) {
+      data->modeSyncLink = next == nullptr ? each : next;
+      return;
+    }
+    each = data->modeSyncLink == each ? nullptr : data->modeSyncLink;
+  }
+}
+
+}  // namespace
+
 void ForgetButtonRun(ObjectRecord* object) {
   if (!IsActionButton(object)) return;
   ActionButtonData* data = ButtonData(object);
   RemoveFromQueue(CurrentSketch, object);
+  if (data->modeSyncLink != nullptr) ForgetPendingModeSync(object);
   if (data->action == kButtonPresent) {
     for (std::uint32_t i = 0; i < TargetCount(object); ++i) {
       ObjectRecord* target = Target(object, i);
@@ -748,17 +778,36 @@ void SetHideShowButtonMode(ObjectRecord* button, std::int32_t action) {
 
 void SyncHideShowButtonMode(ObjectRecord* button) {
   bool anyShown = false;
-  for (std::uint32_t i = 0; i < TargetCount(button); ++i) anyShown = anyShown || Target(button, i)->hidden == kShown;
+  for (std::uint32_t i = 0; i < TargetCount(button) && !anyShown; ++i) anyShown = Target(button, i)->hidden == kShown;
   SetHideShowButtonMode(button, anyShown ? kButtonHide : kButtonShow);
 }
 
-void SyncButtonsOfObject(ObjectRecord* object) {
+void SyncButtonsOfObject(ObjectRecord* object, bool deferred) {
   for (std::uint32_t i = 0; i < PointerListLength(object->children); ++i) {
     auto* child = static_cast<ObjectRecord*>(PointerListAt(object->children, i));
     if (!IsActionButton(child)) continue;
-    const ActionButtonData* data = ButtonData(child);
-    if ((data->action == kButtonHide || data->action == kButtonShow) && (data->parameter & kHideShowToggle) != 0) {
+    ActionButtonData* data = ButtonData(child);
+    const bool hideShow = data->action == kButtonHide || data->action == kButtonShow;
+    if (!hideShow || (data->parameter & kHideShowToggle) == 0) continue;
+    if (!deferred) {
       SyncHideShowButtonMode(child);
+    } else if (data->modeSyncLink == nullptr) {
+      // Each toggle waits once however many of its targets change, so that settling walks
+      // each one's targets once.
+      data->modeSyncLink = PendingModeSyncs == nullptr ? child : PendingModeSyncs;
+      PendingModeSyncs = child;
     }
+  }
+}
+
+void SettleButtonModes() {
+  ObjectRecord* each = PendingModeSyncs;
+  PendingModeSyncs = nullptr;
+  while (each != nullptr) {
+    ActionButtonData* data = ButtonData(each);
+    ObjectRecord* next = data->modeSyncLink == each ? nullptr : data->modeSyncLink;
+    data->modeSyncLink = nullptr;
+    SyncHideShowButtonMode(each);
+    each = next;
   }
 }

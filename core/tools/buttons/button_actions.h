@@ -65,4 +65,6 @@ void SetButtonLabel(ObjectRecord* button, const char* text, std::int32_t level);
 // Hide/Show toggling: the action type between Hide and Show, with the label following it.
 void SetHideShowButtonMode(ObjectRecord* button, std::int32_t action);
 void SyncHideShowButtonMode(ObjectRecord* button);
-void SyncButtonsOfObject(ObjectRecord* object);
+// The toggles over the object follow it now, or, when deferred, wait for SettleButtonModes.
+void SyncButtonsOfObject(ObjectRecord* object, bool deferred);
+void SettleButtonModes();
