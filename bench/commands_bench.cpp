@@ -1,6 +1,7 @@
 // Figures for the command layer on large selections: refreshing every bound command row after a
 // selection change with 10,000 objects selected (target under 1 ms), and Select All, Hide and
-// Undo of Hide on a sketch of 100,000 objects (each under 50 ms).
+// Undo of Hide on a sketch of 100,000 objects (each under 50 ms); the same Hide and Undo with a
+// Hide/Show toggle over every object, whose cost grows in step with the objects.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,8 +10,10 @@
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_systems.h"
@@ -20,6 +23,8 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/buttons/button_actions.h"
+#include "core/tools/buttons/button_creation.h"
 #include "core/tools/commands/display_commands.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/menu_predicates.h"
@@ -192,5 +197,41 @@ BENCHMARK(BM_HideAll)->Unit(benchmark::kMillisecond);
 
 void BM_UndoHideAll(benchmark::State& state) { HideAndUndo(state, true); }
 BENCHMARK(BM_UndoHideAll)->Unit(benchmark::kMillisecond);
+
+// Hide of every point and its Undo, timed together, with a toggle over all the points following
+// them as the program's toggles do: each command brings the toggle up to date once, so the time
+// an object stays the same from 2^14 to 2^16 points.
+void BM_HideAndUndoUnderAToggle(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  PointScene scene(count);
+  PointerList targets = 0;
+  bool listed = scene.ok();
+  ObjectRecord* first = scene.sketch() != nullptr ? scene.sketch()->firstObject : nullptr;
+  for (ObjectRecord* object = first; listed && object != nullptr; object = object->next) {
+    listed = PointerListAppend(&targets, object);
+  }
+  ObjectRecord* toggle = listed ? CreateActionButton(kButtonHide, targets, 0, false) : nullptr;
+  if (toggle == nullptr) {
+    if (!listed) PointerListFree(&targets);
+    state.SkipWithError("the sketch could not be built");
+    return;
+  }
+  SetHiddenStateWatcher(SyncButtonsOfObject, SettleButtonModes);
+  bool followed = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)SelectAllCommand(1);  // always succeeds
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(HideCommand(0));
+    followed = followed && ButtonData(toggle)->action == kButtonShow;
+    benchmark::DoNotOptimize(UndoCommand(0));
+    followed = followed && ButtonData(toggle)->action == kButtonHide;
+  }
+  SetHiddenStateWatcher(nullptr, nullptr);
+  state.counters["toggle followed"] = followed ? 1 : 0;
+  state.counters["per object"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HideAndUndoUnderAToggle)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -142,7 +142,7 @@ bool CoreStartup() {
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
   InstallButtonDefaultLabels(true);
   InstallButtonMotions(true);
-  SetHiddenStateWatcher(SyncButtonsOfObject);
+  SetHiddenStateWatcher(SyncButtonsOfObject, SettleButtonModes);
   SetParameterAnimationSource(InitParameterAnimationSettings);
   RegisterPictureResizeUndo();
   RegisterSplitMergeUndo();

@@ -15,16 +15,22 @@
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_label_block.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/undo/undo_command.h"
+#include "shell/app/main_frame.h"
 #include "shell/dialogs/properties_sheet.h"
 #include "tests/shell/core_command_choice.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
 #include "tests/support/platform/shown_window_work.h"
 #include "tests/support/program_constructions.h"
+#include "tests/support/program_objects.h"
+#include "tests/support/sketch_invariants_check.h"
 
 namespace {
 
@@ -175,6 +181,77 @@ TEST(NewActionButtons, ButtonsToSetUpOpenTheirPageAndOnlyOkKeepsThem) {
       }
       EXPECT_EQ(t.Buttons().size(), before) << "Undo takes the button away";
     }
+  }
+}
+
+// A toggle over 2^16 points follows them when they are hidden and shown all at once from the menu
+// bar, each command bringing it up to date once; a second toggle over half of them follows its
+// own targets in the same commands.
+TEST(NewActionButtons, TogglesOverManyPointsFollowHideShowAllHiddenAndUndoFromTheMenuBar) {
+  constexpr std::uint32_t kPoints = 1u << 16;
+  ButtonProgram t;
+  ASSERT_TRUE(t.started);
+  CMainFrame* frame = t.program.app.MainFrame();
+  const auto choose = [&](int row) {
+    const bool chosen = ChooseFromMenuBar(frame, frame->CoreItemOfRow(row));
+    PumpEvents(5);
+    return chosen;
+  };
+  std::vector<ObjectRecord*> points;
+  {
+    CurrentSketchScope scope(t.view.sketch);
+    for (std::uint32_t i = 0; i < kPoints; ++i) points.push_back(ProgramPoint(20 + i % 512, 40 + i / 512 % 400));
+  }
+  t.SelectOnly(points);
+  ASSERT_TRUE(choose(kHideShowButtonRow));
+  ObjectRecord* all = t.OnlySelected();
+  ASSERT_NE(all, nullptr);
+  ASSERT_EQ(all->objectClass, kActionButtonClass);
+  t.SelectOnly(std::vector<ObjectRecord*>(points.begin(), points.begin() + kPoints / 2));
+  ASSERT_TRUE(choose(kHideShowButtonRow));
+  ObjectRecord* half = t.OnlySelected();
+  ASSERT_NE(half, nullptr);
+  ASSERT_NE(half, all);
+  // The label past its Hide or Show word stays what it was.
+  const std::string allRest = std::string(ObjectLabelText(all)).substr(4);
+  const std::string halfRest = std::string(ObjectLabelText(half)).substr(4);
+  const auto expectMode = [&](ObjectRecord* button, std::int32_t action, const std::string& rest, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(ButtonData(button)->action, action);
+    const std::string label = ObjectLabelText(button);
+    EXPECT_EQ(label, (action == kButtonHide ? "Hide" : "Show") + rest);
+  };
+  expectMode(all, kButtonHide, allRest, "made");
+  expectMode(half, kButtonHide, halfRest, "made");
+
+  // Each command from the menu bar, with the modes both toggles have right after it; before the
+  // second Hide all points but the last, which only the first toggle holds, are selected.
+  struct Step {
+    const char* name;
+    int row;
+    std::int32_t all;
+    std::int32_t half;
+  };
+  constexpr Step kSteps[] = {
+      {"Select All", kSelectAllRow, kButtonHide, kButtonHide},
+      {"Hide of all", kHideRow, kButtonShow, kButtonShow},
+      {"Undo of Hide", kUndoRow, kButtonHide, kButtonHide},
+      {"Hide of all but one", kHideRow, kButtonHide, kButtonShow},
+      {"Show All Hidden", kShowAllHiddenRow, kButtonHide, kButtonHide},
+      {"Undo of Show All Hidden", kUndoRow, kButtonHide, kButtonShow},
+  };
+  for (const Step& step : kSteps) {
+    if (step.row == kHideRow && step.all == kButtonHide) {
+      t.SelectOnly(std::vector<ObjectRecord*>(points.begin(), points.end() - 1));
+    }
+    ASSERT_TRUE(choose(step.row)) << step.name;
+    expectMode(all, step.all, allRest, step.name);
+    expectMode(half, step.half, halfRest, step.name);
+    EXPECT_EQ(points.front()->hidden != kShown, step.half == kButtonShow) << step.name;
+  }
+  {
+    CurrentSketchScope scope(t.view.sketch);
+    EXPECT_TRUE(SketchInvariantsHold());
   }
 }
 

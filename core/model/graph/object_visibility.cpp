@@ -22,6 +22,10 @@ ObjectActivityStopper ActivityStopper = nullptr;
 CORE_STATE(ActivityStopper);
 HiddenStateWatcher Watcher = nullptr;
 CORE_STATE(Watcher);
+HiddenStateSettler Settler = nullptr;
+CORE_STATE(Settler);
+int HiddenBatchDepth = 0;
+CORE_STATE(HiddenBatchDepth);
 
 }  // namespace
 
@@ -31,8 +35,17 @@ void StopObjectActivity(ObjectRecord* object) {
   if (ActivityStopper != nullptr) ActivityStopper(object);
 }
 
-void SetHiddenStateWatcher(HiddenStateWatcher watcher) { Watcher = watcher; }
+void SetHiddenStateWatcher(HiddenStateWatcher watcher, HiddenStateSettler settler) {
+  Watcher = watcher;
+  Settler = settler;
+}
 bool HasHiddenStateWatcher() { return Watcher != nullptr; }
+
+HiddenStateBatch::HiddenStateBatch() { ++HiddenBatchDepth; }
+
+HiddenStateBatch::~HiddenStateBatch() {
+  if (--HiddenBatchDepth == 0 && Settler != nullptr) Settler();
+}
 
 namespace {
 
@@ -74,7 +87,7 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden) {
   if (hidden != kHiddenByUser && before == kHiddenByUser && sketch->hiddenCount > 0) --sketch->hiddenCount;
   if (hidden == kShown && object->evaluationOverride == kNoEvaluationOverride) UpdateObject(object, nullptr, false);
   InvalidateObject(object);
-  if (Watcher != nullptr && (before == kShown) != (hidden == kShown)) Watcher(object);
+  if (Watcher != nullptr && (before == kShown) != (hidden == kShown)) Watcher(object, HiddenBatchDepth > 0);
 }
 
 namespace {

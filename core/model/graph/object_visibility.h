@@ -13,10 +13,24 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden);
 [[nodiscard]] ResultCode SetObjectHiddenAsStep(ObjectRecord* object, std::int32_t hidden);
 
 // Told after an object of the current sketch was hidden or shown (toggling Hide/Show buttons
-// follow their targets); the buttons install it at start-up.
-using HiddenStateWatcher = void (*)(ObjectRecord* object);
-void SetHiddenStateWatcher(HiddenStateWatcher watcher);
+// follow their targets); the buttons install it at start-up. While a HiddenStateBatch is open
+// the watcher is told with `deferred` set and may only take note; the settler then runs once as
+// the outermost batch closes, so that a button over n targets hidden together is brought up to
+// date once rather than n times.
+using HiddenStateWatcher = void (*)(ObjectRecord* object, bool deferred);
+using HiddenStateSettler = void (*)();
+void SetHiddenStateWatcher(HiddenStateWatcher watcher, HiddenStateSettler settler);
 bool HasHiddenStateWatcher();
+
+// Open around a loop that hides or shows many objects and does nothing else to the sketch (no
+// object made or deleted inside it).
+class HiddenStateBatch {
+ public:
+  HiddenStateBatch();
+  ~HiddenStateBatch();
+  HiddenStateBatch(const HiddenStateBatch&) = delete;
+  HiddenStateBatch& operator=(const HiddenStateBatch&) = delete;
+};
 void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists);
 // Frees an object that an undo step kept out of the sketch, with its lists. Whatever held it was
 // stopped as it left the sketch, so that freeing a large undone step asks no one again.

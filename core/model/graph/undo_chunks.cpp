@@ -128,6 +128,7 @@ void RemoveObjects(RunObjects& list, bool forward, std::int32_t keep) {
 
 void ReplayHiding(std::uint32_t length, std::uint8_t* data, bool hide) {
   const std::size_t count = length / kUndoHiddenEntrySize;
+  const HiddenStateBatch batch;
   for (std::size_t i = 0; i < count; ++i) {
     ObjectRecord* object = ObjectAt(data, i, kUndoHiddenEntrySize);
     if (hide) {

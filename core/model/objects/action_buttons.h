@@ -59,6 +59,9 @@ struct ActionButtonData {
   ObjectRecord* queueLink;        // next in the sketch's queue, kButtonNotQueued when not queued
   ObjectRecord* queuePrevious;    // the one before in the queue, null at its head or when not queued
   Deadline queueDeadline;
+  // Toggles waiting to follow their targets: the next one, the button itself at the end; null
+  // when it is not waiting.
+  ObjectRecord* modeSyncLink;
 };
 
 // The attribute record of the init routine; the button takes over linkAddress.

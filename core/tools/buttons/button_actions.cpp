@@ -35,6 +35,9 @@ CORE_STATE(Services);
 // True while a page link runs the button it names, so that button links on no further.
 bool RunningLinked = false;
 CORE_STATE(RunningLinked);
+// The toggles that wait to follow their targets until a batch of hidden-state changes closes.
+ObjectRecord* PendingModeSyncs = nullptr;
+CORE_STATE(PendingModeSyncs);
 
 constexpr std::int32_t kScrollSteps = 8;
 constexpr std::uint32_t kPauseUnitMilliseconds = 100;
@@ -102,12 +105,16 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
     chain = ChainTargets(button);
   }
   // One walk writes each entry and makes the change. An entry holds the hidden value its target
-  // has while hidden: a target hidden some other way keeps that way.
+  // has while hidden: a target hidden some other way keeps that way. The toggles over the targets
+  // follow once the walk is done.
   UndoListWriter entries(cursor, type, kUndoHiddenEntrySize, count);
-  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
-    const bool hiddenOtherwise = !show && each->hidden != kShown;
-    (void)PutUndoHiddenEntry(entries.Next(), each, hiddenOtherwise ? each->hidden : kHiddenByUser);
-    if (show ? each->hidden != kShown : each->hidden == kShown) SetObjectHidden(each, show ? kShown : kHiddenByUser);
+  {
+    const HiddenStateBatch batch;
+    for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+      const bool hiddenOtherwise = !show && each->hidden != kShown;
+      (void)PutUndoHiddenEntry(entries.Next(), each, hiddenOtherwise ? each->hidden : kHiddenByUser);
+      if (show ? each->hidden != kShown : each->hidden == kShown) SetObjectHidden(each, show ? kShown : kHiddenByUser);
+    }
   }
   CommitUndoRecord(record);
   // The step is made; a toggle whose label cannot follow keeps its mode and says so, once with
@@ -739,10 +746,34 @@ void ServiceButtonQueueBy(bool (*passed)(Deadline)) {
   QueueServices = service.outer;
 }
 
+namespace {
+
+// A toggle leaving the sketch while it waits to follow its targets; batches of hidden-state
+// changes delete nothing, so this walk is a guard that does not run in practice.
+void ForgetPendingModeSync(ObjectRecord* button) {
+  ObjectRecord* next = ButtonData(button)->modeSyncLink == button ? nullptr : ButtonData(button)->modeSyncLink;
+  ButtonData(button)->modeSyncLink = nullptr;
+  if (PendingModeSyncs == button) {
+    PendingModeSyncs = next;
+    return;
+  }
+  for (ObjectRecord* each = PendingModeSyncs; each != nullptr;) {
+    ActionButtonData* data = ButtonData(each);
+    if (data->modeSyncLink == button) {
+      data->modeSyncLink = next == nullptr ? each : next;
+      return;
+    }
+    each = data->modeSyncLink == each ? nullptr : data->modeSyncLink;
+  }
+}
+
+}  // namespace
+
 void ForgetButtonRun(ObjectRecord* object) {
   if (!IsActionButton(object)) return;
   ActionButtonData* data = ButtonData(object);
   RemoveFromQueue(CurrentSketch, object);
+  if (data->modeSyncLink != nullptr) ForgetPendingModeSync(object);
   if (data->action == kButtonPresent) {
     for (std::uint32_t i = 0; i < TargetCount(object); ++i) {
       ObjectRecord* target = Target(object, i);
@@ -783,19 +814,39 @@ void ForgetButtonRun(ObjectRecord* object) {
 
 [[nodiscard]] ResultCode SyncHideShowButtonMode(ObjectRecord* button) {
   bool anyShown = false;
-  for (std::uint32_t i = 0; i < TargetCount(button); ++i) anyShown = anyShown || Target(button, i)->hidden == kShown;
+  for (std::uint32_t i = 0; i < TargetCount(button) && !anyShown; ++i) anyShown = Target(button, i)->hidden == kShown;
   return SetHideShowButtonMode(button, anyShown ? kButtonHide : kButtonShow);
 }
 
-void SyncButtonsOfObject(ObjectRecord* object) {
+void SyncButtonsOfObject(ObjectRecord* object, bool deferred) {
   for (std::uint32_t i = 0; i < PointerListLength(object->children); ++i) {
     auto* child = static_cast<ObjectRecord*>(PointerListAt(object->children, i));
     if (!IsActionButton(child)) continue;
-    const ActionButtonData* data = ButtonData(child);
-    if ((data->action == kButtonHide || data->action == kButtonShow) && (data->parameter & kHideShowToggle) != 0) {
+    ActionButtonData* data = ButtonData(child);
+    const bool hideShow = data->action == kButtonHide || data->action == kButtonShow;
+    if (!hideShow || (data->parameter & kHideShowToggle) == 0) continue;
+    if (!deferred) {
       // Called as a target's visibility changes, in the middle of a command or an undo: a label
       // that cannot follow is told once that work is done.
       AlertByCodeAtIdle(SyncHideShowButtonMode(child));
+    } else if (data->modeSyncLink == nullptr) {
+      // Each toggle waits once however many of its targets change, so that settling walks
+      // each one's targets once.
+      data->modeSyncLink = PendingModeSyncs == nullptr ? child : PendingModeSyncs;
+      PendingModeSyncs = child;
     }
+  }
+}
+
+void SettleButtonModes() {
+  ObjectRecord* each = PendingModeSyncs;
+  PendingModeSyncs = nullptr;
+  while (each != nullptr) {
+    ActionButtonData* data = ButtonData(each);
+    ObjectRecord* next = data->modeSyncLink == each ? nullptr : data->modeSyncLink;
+    data->modeSyncLink = nullptr;
+    // Settled as a command's or an undo's walk ends: a label that cannot follow is told at idle.
+    AlertByCodeAtIdle(SyncHideShowButtonMode(each));
+    each = next;
   }
 }

@@ -66,4 +66,6 @@ std::int32_t ScrollStepCoordinate(std::int32_t target, std::int32_t start, std::
 // label that cannot follow (out of memory) leaves the button in its old mode and label.
 [[nodiscard]] ResultCode SetHideShowButtonMode(ObjectRecord* button, std::int32_t action);
 [[nodiscard]] ResultCode SyncHideShowButtonMode(ObjectRecord* button);
-void SyncButtonsOfObject(ObjectRecord* object);
+// The toggles over the object follow it now, or, when deferred, wait for SettleButtonModes.
+void SyncButtonsOfObject(ObjectRecord* object, bool deferred);
+void SettleButtonModes();

@@ -48,9 +48,12 @@ ResultCode HideCommand(std::uint32_t) {
   ObjectRecord* chain = ChainAndDeselectAll();
   // Each entry holds the value the object has while hidden.
   UndoListWriter entries(cursor, kUndoHidden, kUndoHiddenEntrySize, count);
-  for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
-    (void)PutUndoHiddenEntry(entries.Next(), object, kHiddenByUser);
-    SetObjectHidden(object, kHiddenByUser);
+  {
+    const HiddenStateBatch batch;
+    for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
+      (void)PutUndoHiddenEntry(entries.Next(), object, kHiddenByUser);
+      SetObjectHidden(object, kHiddenByUser);
+    }
   }
   CommitUndoRecord(record);
   UpdateSketchViews(false);

@@ -444,7 +444,7 @@ TEST_F(ActionButtons, HideButtonsHideTheirTargetsAndToggleToShow) {
 
 TEST_F(ActionButtons, AToggleFollowsItsTargetsHiddenByOtherMeansWithItsDefaultLabel) {
   InstallButtonDefaultLabels(true);
-  SetHiddenStateWatcher(SyncButtonsOfObject);
+  SetHiddenStateWatcher(SyncButtonsOfObject, SettleButtonModes);
   ObjectRecord* a = FreePoint(0, 0);
   ObjectRecord* b = FreePoint(5, 5);
   ObjectRecord* toggle = Button(Action(kButtonHide, kHideShowToggle), {a, b});
@@ -461,7 +461,7 @@ TEST_F(ActionButtons, AToggleFollowsItsTargetsHiddenByOtherMeansWithItsDefaultLa
   SetObjectHidden(a, kShown);
   EXPECT_EQ(ButtonData(toggle)->action, kButtonHide);
   EXPECT_EQ(ObjectLabelText(toggle), hideLabel);
-  SetHiddenStateWatcher(nullptr);
+  SetHiddenStateWatcher(nullptr, nullptr);
   InstallButtonDefaultLabels(false);
 }
 
