@@ -99,7 +99,10 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
   if (flash) {
     DeselectAll();
     if (show) {
-      for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) each->hidden = kShown;
+      // Shown through the one setter, so the sketch's count of hidden objects and the toggles
+      // over the targets follow.
+      const HiddenStateBatch batch;
+      for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) SetObjectHidden(each, kShown);
     }
     if (Services->flashTargets != nullptr) Services->flashTargets(chain, show ? 3 : 0);
     chain = ChainTargets(button);
@@ -122,10 +125,10 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
   if ((data->parameter & kHideShowToggle) != 0) {
     AlertByCodeAtIdle(SetHideShowButtonMode(button, show ? kButtonHide : kButtonShow));
   }
-  const bool nowShow = data->action == kButtonShow;
-  const bool toggle = (data->parameter & kHideShowToggle) != 0;
+  // Targets just shown are selected when the button asks; the mode a toggle is left in does not
+  // tell, since a label that could not follow keeps the old one.
   DeselectAll();
-  if ((data->parameter & kHideShowSelect) != 0 && nowShow != toggle) {
+  if ((data->parameter & kHideShowSelect) != 0 && show) {
     for (std::uint32_t i = 0; i < TargetCount(button); ++i) SelectObject(Target(button, i));
   }
   return kResultSuccess;

@@ -442,6 +442,27 @@ TEST_F(ActionButtons, HideButtonsHideTheirTargetsAndToggleToShow) {
   EXPECT_TRUE(SketchInvariantsHold());
 }
 
+// A Show button, flashing its targets or not, shows them through the sketch's own setter: its
+// count of hidden objects comes back to where it was, and the targets it showed are selected.
+TEST_F(ActionButtons, AShowButtonFlashingOrNotKeepsTheHiddenCountAndSelectsWhatItShowed) {
+  for (const std::uint32_t flash : {0u, static_cast<std::uint32_t>(kHideShowFlash)}) {
+    SCOPED_TRACE(flash != 0 ? "flashing" : "not flashing");
+    ObjectRecord* a = FreePoint(0, 0);
+    ObjectRecord* b = FreePoint(5, 5);
+    const std::int32_t before = CurrentSketch->hiddenCount;
+    SetObjectHidden(a, kHiddenByUser);
+    SetObjectHidden(b, kHiddenByUser);
+    ASSERT_EQ(CurrentSketch->hiddenCount, before + 2);
+    ObjectRecord* button = Button(Action(kButtonShow, kHideShowSelect | flash), {a, b});
+    EXPECT_EQ(RunActionButton(button), kResultSuccess);
+    EXPECT_EQ(a->hidden, kShown);
+    EXPECT_EQ(b->hidden, kShown);
+    EXPECT_EQ(CurrentSketch->hiddenCount, before) << "the shown targets leave the count";
+    EXPECT_TRUE(IsSelected(a) && IsSelected(b)) << "shown targets end up selected";
+    EXPECT_TRUE(SketchInvariantsHold());
+  }
+}
+
 TEST_F(ActionButtons, AToggleFollowsItsTargetsHiddenByOtherMeansWithItsDefaultLabel) {
   InstallButtonDefaultLabels(true);
   SetHiddenStateWatcher(SyncButtonsOfObject, SettleButtonModes);
