@@ -4,6 +4,7 @@
 // nothing is ever run as a program or passed through a shell.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 #include "core/foundation/result_code.h"
@@ -23,6 +24,9 @@ void SetHelpFolder(const char* folder);
 
 // True when the address was accepted and its opener succeeded.
 bool OpenLinkOrHelpTopic(const char* address);
+// The file a "help://" address names inside the help folder (its canonical path), or empty when
+// it names no page there, links and ".." resolved.
+QString HelpPageFile(const char* address);
 // Shows a web page the program has just written (a local UTF-8 path) in the desktop's browser.
 // Only the exported page itself is opened: it is not a link taken from a document.
 bool OpenExportedPage(const char* path);

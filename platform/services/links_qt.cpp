@@ -50,19 +50,26 @@ bool OpenFileLink(const char* address) {
 }
 
 bool OpenHelpLink(const char* address) {
-  const QString folder = HelpFolder.empty() ? QCoreApplication::applicationDirPath() + QLatin1String("/Help")
-                                            : QString::fromUtf8(HelpFolder.c_str());
-  const QString root = QFileInfo(folder).canonicalFilePath();
-  if (root.isEmpty()) return false;
-  const char* path = address + std::strlen("help://");
-  const QString relative = QUrl::fromPercentEncoding(QByteArray(path, LinkPathEnd(path) - path));
-  const QString page = QFileInfo(QDir(root), relative).canonicalFilePath();
-  // Only pages that really lie inside the help folder, after links and ".." are resolved.
-  if (page.isEmpty() || !page.startsWith(root + QLatin1Char('/')) || !QFileInfo(page).isFile()) return false;
+  const QString page = HelpPageFile(address);
+  if (page.isEmpty()) return false;
   return Openers->openUrl(QUrl::fromLocalFile(page).toEncoded().constData());
 }
 
 }  // namespace
+
+QString HelpPageFile(const char* address) {
+  if (!StartsWith(address, "help://", true)) return QString();
+  const QString folder = HelpFolder.empty() ? QCoreApplication::applicationDirPath() + QLatin1String("/Help")
+                                            : QString::fromUtf8(HelpFolder.c_str());
+  const QString root = QFileInfo(folder).canonicalFilePath();
+  if (root.isEmpty()) return QString();
+  const char* path = address + std::strlen("help://");
+  const QString relative = QUrl::fromPercentEncoding(QByteArray(path, LinkPathEnd(path) - path));
+  const QString page = QFileInfo(QDir(root), relative).canonicalFilePath();
+  // Only pages that really lie inside the help folder, after links and ".." are resolved.
+  if (page.isEmpty() || !page.startsWith(root + QLatin1Char('/')) || !QFileInfo(page).isFile()) return QString();
+  return page;
+}
 
 bool OpenExportedPage(const char* path) {
   const QFileInfo page(QString::fromUtf8(path));

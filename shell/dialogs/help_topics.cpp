@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
-#include <QUrl>
 #include <cstring>
 #include <string>
 
@@ -32,7 +31,6 @@ constexpr char kLocatedHelpFolderKey[] = "Help/Folder";
 // The shell's own alert when the desktop starts no browser for a help page that is there.
 constexpr std::uint16_t kHelpNotShownCaption = 1428;
 constexpr std::uint16_t kHelpNotShownText = 1430;
-constexpr char kHelpScheme[] = "help://";
 
 QString HelpText(std::int32_t item) {
   char text[256];
@@ -40,16 +38,12 @@ QString HelpText(std::int32_t item) {
   return winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
 }
 
-// The page of the help folder that a resolved help address names, or empty when it names none.
+// The page of the help folder that a resolved help address names, relative to the folder, or
+// empty when it names none.
 QString HelpPageOf(const char* address) {
-  if (std::strncmp(address, kHelpScheme, std::strlen(kHelpScheme)) != 0) return QString();
-  const char* path = address + std::strlen(kHelpScheme);
-  const QString page = QUrl::fromPercentEncoding(QByteArray(path, LinkPathEnd(path) - path));
-  const QString root = QFileInfo(HelpFolderPath()).canonicalFilePath();
-  const QFileInfo file(QDir(root), page);
-  // Only a page that really lies inside the folder, as the help link's opener requires.
-  const bool inside = !root.isEmpty() && file.isFile() && file.canonicalFilePath().startsWith(root + QLatin1Char('/'));
-  return inside ? page : QString();
+  const QString file = HelpPageFile(address);
+  if (file.isEmpty()) return QString();
+  return QDir(QFileInfo(HelpFolderPath()).canonicalFilePath()).relativeFilePath(file);
 }
 
 // Tells that the page is in the help folder but no browser could be started to show it, naming
